@@ -1,0 +1,21 @@
+#include "app/AppState.h"
+
+#include "measurefile/RecordFiles.h"
+#include "settings/SettingsStore.h"
+
+namespace korvalen {
+
+AppState::AppState(AppConfig config, MessageSeam &messages, Clock &clock)
+    : Config(std::move(config))
+    , Messages(messages)
+    , Time(clock)
+    , Instrument(Data.RawValues)
+    , Averaging(Simulated)
+{
+    if (!Config.SimulationMode)
+        Averaging.SetSource(Instrument);
+}
+
+AppState::~AppState() = default;
+
+} // namespace korvalen

@@ -1,0 +1,70 @@
+// The data folder, the temporary record file with its note and lock, the flush into the
+// measurement file, the recovery of a recording that a dead run left behind, and the file
+// dialog presets.
+#pragma once
+
+#include "app/Seams.h"
+
+#include <QList>
+#include <QString>
+
+#include <memory>
+
+class QLockFile;
+
+namespace korvalen {
+
+// "Data" under the program folder, created when missing and made the current folder; when the
+// program folder cannot hold it, "Data" in the user's documents folder.
+QString GetDataDir(const QString &programDir, const QString &documentsDir);
+
+// The folder of temporary record files: it survives a reboot (the user's local data folder).
+QString RecordingFolder();
+
+// The temporary record file of this run: created atomically with a unique name that begins
+// with the variant's prefix, locked for the run, with a note beside it naming the measurement
+// file its records are meant for.
+class TempRecordFile
+{
+public:
+    // Throws RunError when the folder cannot hold it.
+    TempRecordFile(const QString &folder, const QString &prefix);
+    ~TempRecordFile();
+    TempRecordFile(const TempRecordFile &) = delete;
+    TempRecordFile &operator=(const TempRecordFile &) = delete;
+
+    const QString &Path() const { return path_; }
+    // Writes the note naming the measurement file (flushed to the disk).
+    void SetTarget(const QString &dataFileName);
+
+private:
+    QString path_;
+    std::unique_ptr<QLockFile> lock_;
+};
+
+// Appends the temporary file to the measurement file (creating it), flushed to the disk, then
+// deletes the temporary file. Never fails: a missing temporary file changes nothing, a missing
+// measurement file name discards the temporary file. The temporary file is deleted only after
+// its lines are safely in the measurement file.
+void FlushTempFile(const QString &tempFileName, const QString &dataFileName);
+
+struct RecoveredRecording
+{
+    QString DataFileName;
+    int Records = 0;
+};
+// Temporary record files in `folder` left by a run that died before flushing them (no live
+// lock) are appended to the measurement files their notes name, then deleted.
+QList<RecoveredRecording> RecoverUnflushed(const QString &folder);
+// "The recording into " + path + " ended unexpectedly. Its " + n + " unsaved records have been
+// added to the file."
+QString RecoveryMessage(const RecoveredRecording &recovered);
+
+// The dialog presets of a variant; ChooseDataFile shows it and fixes up the chosen name
+// (default extension appended when the name has none) and moves `measurementFolder` to the
+// chosen file's folder. Empty text when cancelled.
+FileDialogRequest DataFileDialog(int channelCount, bool save, const QString &folder);
+QString ChooseDataFile(MessageSeam &messages, int channelCount, bool save,
+                       QString &measurementFolder);
+
+} // namespace korvalen

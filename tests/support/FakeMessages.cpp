@@ -1,0 +1,50 @@
+#include "support/FakeMessages.h"
+
+namespace korvalen::test {
+
+int FakeMessages::Show(const QString &prompt, int codes, const QString &title)
+{
+    const ShownMessage shown{prompt, codes, title};
+    Shown.append(shown);
+    if (OnShow)
+        OnShow(shown);
+    if (!Answers.empty()) {
+        const int answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    if ((codes & 0x0F) == mb::YesNo)
+        return (codes & mb::DefaultButton2) ? mb::No : mb::Yes;
+    return mb::Ok;
+}
+
+std::optional<QString> FakeMessages::Prompt(const QString &prompt, const QString &, const QString &)
+{
+    Prompts.append(prompt);
+    if (PromptAnswers.empty())
+        return std::nullopt;
+    const QString answer = PromptAnswers.front();
+    PromptAnswers.pop_front();
+    if (answer.isNull())
+        return std::nullopt;
+    return answer;
+}
+
+QString FakeMessages::ChooseFile(const FileDialogRequest &request)
+{
+    Dialogs.append(request);
+    if (FileAnswers.empty())
+        return QString();
+    const QString answer = FileAnswers.front();
+    FileAnswers.pop_front();
+    return answer;
+}
+
+void FakeMessages::Clear()
+{
+    Shown.clear();
+    Prompts.clear();
+    Dialogs.clear();
+}
+
+} // namespace korvalen::test
