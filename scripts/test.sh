@@ -1,0 +1,11 @@
+#!/usr/bin/env bash
+# Set up a fresh Debian 12 machine, build everything with warnings as errors and run every test
+# headless.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/packages.sh
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON
+cmake --build build
+export QT_QPA_PLATFORM=offscreen
+unset QT_QPA_PLATFORMTHEME
+ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"

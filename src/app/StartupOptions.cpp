@@ -1,0 +1,83 @@
+#include "app/StartupOptions.h"
+
+namespace korvalen {
+
+bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, QString &error)
+{
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        QString argument = arguments.at(i);
+        QString value;
+        bool hasInlineValue = false;
+        if (argument.startsWith(QLatin1String("--")) && argument.contains(QLatin1Char('='))) {
+            const qsizetype eq = argument.indexOf(QLatin1Char('='));
+            value = argument.mid(eq + 1);
+            argument = argument.left(eq);
+            hasInlineValue = true;
+        }
+        auto takeValue = [&](QString &out) {
+            if (hasInlineValue) {
+                out = value;
+                return true;
+            }
+            if (i + 1 >= arguments.size()) {
+                error = QStringLiteral("korvalen: option %1 needs a value").arg(argument);
+                return false;
+            }
+            out = arguments.at(++i);
+            return true;
+        };
+        if (argument == QLatin1String("--channels")) {
+            QString text;
+            if (!takeValue(text))
+                return false;
+            if (text == QLatin1String("4")) {
+                options.ChannelCount = 4;
+            } else if (text == QLatin1String("8")) {
+                options.ChannelCount = 8;
+            } else {
+                error = QStringLiteral("korvalen: --channels takes 4 or 8, not \"%1\"").arg(text);
+                return false;
+            }
+        } else if (argument == QLatin1String("--settings-dir")) {
+            QString text;
+            if (!takeValue(text))
+                return false;
+            if (text.isEmpty()) {
+                error = QStringLiteral("korvalen: --settings-dir needs a folder");
+                return false;
+            }
+            options.SettingsDir = text;
+        } else if (hasInlineValue) {
+            error = QStringLiteral("korvalen: option %1 takes no value").arg(argument);
+            return false;
+        } else if (argument == QLatin1String("--instrument")) {
+            options.SimulationMode = false;
+        } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
+            options.ShowHelp = true;
+        } else if (argument == QLatin1String("--version")) {
+            options.ShowVersion = true;
+        } else {
+            error = QStringLiteral("korvalen: unknown option \"%1\" (try --help)").arg(argument);
+            return false;
+        }
+    }
+    return true;
+}
+
+QString UsageText()
+{
+    return QStringLiteral(
+        "Usage: korvalen [--channels 4|8] [--instrument] [--settings-dir DIR]\n"
+        "\n"
+        "Data acquisition for the laboratory ion meter.\n"
+        "\n"
+        "  --channels 4|8       the 4-channel (default) or the 8-channel variant\n"
+        "  --instrument         read the instrument on its serial port; without it the\n"
+        "                       readings are simulated and no instrument is needed\n"
+        "  --settings-dir DIR   the folder that holds FourCh.ini (default /var/lib/korvalen,\n"
+        "                       or ~/.config/Korvalen when that cannot be written)\n"
+        "  --help               this text\n"
+        "  --version            the program's version\n");
+}
+
+} // namespace korvalen

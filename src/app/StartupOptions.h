@@ -1,0 +1,25 @@
+// The start-up options, read before anything else runs: they fix the channel count and the
+// simulation mode for the whole run.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace korvalen {
+
+struct StartupOptions
+{
+    int ChannelCount = 4;
+    bool SimulationMode = true;
+    QString SettingsDir; // empty: the machine-wide folder
+    bool ShowHelp = false;
+    bool ShowVersion = false;
+};
+
+// Parses the arguments after the program name. On an unknown option or a bad value returns
+// false with a one-line message in `error`.
+bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, QString &error);
+
+QString UsageText();
+
+} // namespace korvalen

@@ -1,0 +1,70 @@
+#include "app/WindowHelpers.h"
+
+#include "app/TabStops.h"
+
+#include <QEventLoop>
+#include <QPlainTextEdit>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+#include <QWidget>
+
+namespace korvalen {
+
+void CentreForm(QWidget *window)
+{
+    const QScreen *screen = window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->geometry();
+    const QSize size = window->frameGeometry().size();
+    window->move(area.x() + (area.width() - size.width()) / 2,
+                 area.y() + (area.height() - size.height()) / 2);
+}
+
+void CentreInParent(QWidget *control)
+{
+    const QWidget *parent = control->parentWidget();
+    if (!parent)
+        return;
+    control->move((parent->width() - control->width()) / 2, control->y());
+}
+
+void SetTopmost(QWidget *window)
+{
+    const bool visible = window->isVisible();
+    const QRect geometry = window->geometry();
+    window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    window->setGeometry(geometry);
+    if (visible)
+        window->show();
+}
+
+void WaitMilliseconds(int milliseconds)
+{
+    QEventLoop loop;
+    QTimer::singleShot(std::max(0, milliseconds), &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+void SetTabStops(const QList<int> &widths, QWidget *control)
+{
+    QList<qreal> positions;
+    const QFont font = control->font();
+    for (const int stop : TabStopDialogUnits(widths, font))
+        positions.append(DialogUnitsToPixels(stop, font));
+    auto apply = [&](QTextDocument *document) {
+        QTextOption option = document->defaultTextOption();
+        QList<QTextOption::Tab> tabs;
+        for (const qreal p : positions)
+            tabs.append(QTextOption::Tab(p, QTextOption::LeftTab));
+        option.setTabs(tabs);
+        document->setDefaultTextOption(option);
+    };
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(control))
+        apply(plain->document());
+    else if (auto *rich = qobject_cast<QTextEdit *>(control))
+        apply(rich->document());
+}
+
+} // namespace korvalen
