@@ -24,6 +24,9 @@ public:
     // Runs before every sample so that pending events (a stop button) can be handled; the
     // program passes the event loop's processEvents, tests pass their own.
     void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
+    // Runs once each time a fill completes, before the averages are written; the program
+    // restores the default pointer there (the busy pointer guards buttons while the ring fills).
+    void SetFillDone(std::function<void()> fillDone) { fillDone_ = std::move(fillDone); }
 
     // A caller's reset: N (a value below 1 counts as 1), ring position 0, not ready, reading.
     void Reset(int16_t averagingNumber);
@@ -31,7 +34,8 @@ public:
     void Stop() { ReadingActive = false; }
 
     // One sample per slot; fills the ring first when it is not ready. `out` is written only
-    // when averages are delivered.
+    // when averages are delivered. A call made from the yield callback while another call is
+    // running returns at once, and a reset from the yield callback ends the running call.
     void AcquireAveraged(SlotValues &out);
     float ReadSignalSlot(int slot);
 
@@ -42,10 +46,16 @@ public:
     int16_t SourceStatus = 0; // -1 simulated, 1 instrument, 0 before the first sample
 
 private:
+    void Fill(SlotValues &out, uint32_t generation);
+    void Update(SlotValues &out, uint32_t generation);
+
     SignalSource *source_;
     std::function<void()> yield_;
+    std::function<void()> fillDone_;
     std::vector<SlotValues> ring_;
     SlotValues sums_{};
+    uint32_t generation_ = 0; // counts resets, so a call can tell that one ran during its yield
+    bool busy_ = false;
 };
 
 } // namespace korvalen

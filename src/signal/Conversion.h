@@ -10,7 +10,8 @@ namespace korvalen {
 constexpr float ConversionError = -1.0f;
 
 // n points X → Y; -1 when the segment used cannot be interpolated (and for tables of fewer
-// than two points, or a concentration segment with a standard of 0 or below).
+// than two points, a concentration segment with a standard of 0 or below, or an extrapolation
+// beyond the float range).
 float InterpolateCurve(int n, const float *X, const float *Y, float x, bool linear);
 
 // Converts every active slot; inactive slots keep their previous entry. Sets
