@@ -1,0 +1,175 @@
+#include "settings/SettingsStore.h"
+
+#include "app/Cp1252.h"
+#include "app/Helpers.h"
+#include "calibration/Slopes.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace korvalen {
+
+namespace {
+
+constexpr char ProjectSection[] = "Project Info";
+constexpr char HardwareSection[] = "Hardware";
+constexpr char WindowSection[] = "Window Status";
+constexpr char ElectrodesSection[] = "Electrodes Info";
+constexpr char CalibrationSection[] = "Calibration Info";
+constexpr char MatrixSection[] = "Temperature Sensor Calibration Matrix";
+constexpr char ArchiveSection[] = "All Calibration Info";
+
+// A signed decimal integer at the start of the value; text without digits reads as 0.
+// nullopt when the number does not fit 16 bits.
+std::optional<int16_t> ParseInteger(const QByteArray &value)
+{
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < value.size() && (value.at(i) == '-' || value.at(i) == '+'))
+        negative = value.at(i++) == '-';
+    long long n = 0;
+    for (; i < value.size() && value.at(i) >= '0' && value.at(i) <= '9'; ++i) {
+        n = n * 10 + (value.at(i) - '0');
+        if (n > 32768)
+            return std::nullopt;
+    }
+    if (negative)
+        n = -n;
+    if (n < std::numeric_limits<int16_t>::min() || n > std::numeric_limits<int16_t>::max())
+        return std::nullopt;
+    return static_cast<int16_t>(n);
+}
+
+int ClampChannels(int channelCount)
+{
+    return std::clamp(channelCount, 0, MaxChannels);
+}
+
+void RecomputeSlopesOf(Model &model, int channel, const QString &type)
+{
+    RecomputeSlopes(model.Calibrations[channel], IsPhType(type));
+}
+
+} // namespace
+
+std::optional<QString> SettingsStore::ReadText(const char *section, const QString &key) const
+{
+    const auto bytes = file_.Read(section, ToCp1252(key));
+    if (!bytes)
+        return std::nullopt;
+    return FromCp1252(*bytes);
+}
+
+// Out-of-range values read as missing: a window position of 70000 twips or a port of -40000
+// has no meaning, and the default is the safe value.
+int16_t SettingsStore::ReadInteger(const char *section, const char *key, int16_t fallback) const
+{
+    const auto bytes = file_.Read(section, key);
+    if (!bytes)
+        return fallback;
+    return ParseInteger(*bytes).value_or(fallback);
+}
+
+void SettingsStore::WriteText(const char *section, const QString &key, const QString &value)
+{
+    file_.Write(section, ToCp1252(key), ToCp1252(value)); // failures are not reported
+}
+
+void SettingsStore::LoadSettings(Model &model, int channelCount, const QString &dataDir,
+                                 const QDateTime &now)
+{
+    ProjectInfo &project = model.Project;
+    const auto name = ReadText(ProjectSection, QStringLiteral("Project Name"));
+    project.ProjectName = name && !name->isEmpty() ? *name : DefaultProjectName;
+    const auto date = ReadText(ProjectSection, QStringLiteral("Experiment Date"));
+    project.ExperimentDate = date ? *date : FormatStamp(now);
+    const auto analyst = ReadText(ProjectSection, QStringLiteral("Experimentator"));
+    project.Analyst = analyst && !analyst->isEmpty() ? *analyst : DefaultAnalyst;
+    const auto folder = ReadText(ProjectSection, QStringLiteral("Measurement File Location"));
+    project.MeasurementFolder = folder && !folder->isEmpty() ? *folder : dataDir;
+
+    HardwareSettings &hardware = model.Hardware;
+    hardware.PortSetting = ReadInteger(HardwareSection, "Port Number", 2);
+    hardware.CalibAveragingNumber =
+        ReadInteger(HardwareSection, "Averaging Number For Calibration", 2);
+    hardware.MeasureAveragingNumber =
+        ReadInteger(HardwareSection, "Averaging Number For Measurement", 2);
+    model.MainWindowX = ReadInteger(WindowSection, "X", 0);
+    model.MainWindowY = ReadInteger(WindowSection, "Y", 0);
+
+    const int channels = ClampChannels(channelCount);
+    for (int c = 0; c < channels; ++c) {
+        ParseElectrodeLine(ReadText(ElectrodesSection, ChannelKey(c)).value_or(QString()),
+                           model.Electrodes[c]);
+        ParseCalibrationLine(ReadText(CalibrationSection, ChannelKey(c)).value_or(QString()),
+                             model.Calibrations[c]);
+    }
+
+    for (int s = 0; s < TempSensorCount; ++s) {
+        const QString value = ReadText(MatrixSection, SensorKey(s)).value_or(QString());
+        if (!ParseMatrixLine(value, model.Matrices[s]))
+            WriteText(MatrixSection, SensorKey(s), MatrixLine(model.Matrices[s]));
+    }
+
+    // The file keeps the points but not the slopes; without this every calibrated channel
+    // would show and record slopes of 0 after a restart.
+    for (int c = 0; c < channels; ++c)
+        RecomputeSlopesOf(model, c, model.Electrodes[c].ElectrodeType);
+}
+
+void SettingsStore::SaveSettings(const Model &model, int channelCount)
+{
+    const ProjectInfo &project = model.Project;
+    WriteText(ProjectSection, QStringLiteral("Project Name"), project.ProjectName);
+    WriteText(ProjectSection, QStringLiteral("Experiment Date"), project.ExperimentDate);
+    WriteText(ProjectSection, QStringLiteral("Experimentator"), project.Analyst);
+    WriteText(ProjectSection, QStringLiteral("Measurement File Location"),
+              project.MeasurementFolder);
+
+    const HardwareSettings &hardware = model.Hardware;
+    const auto number = [](int16_t v) { return QString::number(v); };
+    WriteText(HardwareSection, QStringLiteral("Port Number"), number(hardware.PortSetting));
+    WriteText(HardwareSection, QStringLiteral("Averaging Number For Calibration"),
+              number(hardware.CalibAveragingNumber));
+    WriteText(HardwareSection, QStringLiteral("Averaging Number For Measurement"),
+              number(hardware.MeasureAveragingNumber));
+    WriteText(WindowSection, QStringLiteral("X"), number(model.MainWindowX));
+    WriteText(WindowSection, QStringLiteral("Y"), number(model.MainWindowY));
+
+    const int channels = ClampChannels(channelCount);
+    for (int c = 0; c < channels; ++c) {
+        WriteText(CalibrationSection, ChannelKey(c), CalibrationLine(model.Calibrations[c]));
+        if (!model.Electrodes[c].ElectrodeType.isEmpty())
+            WriteText(ElectrodesSection, ChannelKey(c), ElectrodeLine(model.Electrodes[c]));
+    }
+}
+
+void SettingsStore::ArchiveChannel(const Model &model, int channel)
+{
+    if (channel < 0 || channel >= MaxChannels)
+        return;
+    const QString &type = model.Electrodes[channel].ElectrodeType;
+    WriteText(ArchiveSection, ArchiveCalibrationKey(channel, type),
+              CalibrationLine(model.Calibrations[channel]));
+    if (!type.isEmpty())
+        WriteText(ArchiveSection, ArchiveElectrodeKey(channel, type),
+                  ElectrodeLine(model.Electrodes[channel]));
+}
+
+void SettingsStore::RestoreChannel(Model &model, int channel)
+{
+    if (channel < 0 || channel >= MaxChannels)
+        return;
+    // Both keys name the type chosen before the restore: a missing electrode entry turns the
+    // model's type into "None", which must not redirect the calibration lookup.
+    const QString type = model.Electrodes[channel].ElectrodeType;
+    ParseElectrodeLine(
+        ReadText(ArchiveSection, ArchiveElectrodeKey(channel, type)).value_or(QString()),
+        model.Electrodes[channel]);
+    ParseCalibrationLine(
+        ReadText(ArchiveSection, ArchiveCalibrationKey(channel, type)).value_or(QString()),
+        model.Calibrations[channel]);
+    RecomputeSlopesOf(model, channel, type);
+}
+
+} // namespace korvalen
