@@ -25,4 +25,53 @@ QString DashesLine();
 // The extension and the temporary-file prefix of a variant: "4ch" or "8ch".
 QString VariantSuffix(int channelCount);
 
+// Fixed texts of the head and the record blocks.
+inline const QString NotAvailable = QStringLiteral("N/A");     // head fields, grid texts
+inline const QString NoElectrode = QStringLiteral("NA");       // record fields of an empty channel
+inline const QString RecordWord = QStringLiteral("Record ");   // starts every record block
+inline const QString AtWord = QStringLiteral("At");            // between number and time stamp
+inline const QString CommentWord = QStringLiteral("Comment:"); // second line of a block
+inline const QString AnalystWord = QStringLiteral("Analyst");  // only the title line has it
+
+// Recognisers the readers use; they look at a line decoded from Windows-1252, without its
+// line end.
+
+// The first 15 characters hold "------": a dashes line of the head.
+bool IsSeparatorLine(const QString &line);
+// After the head any line holding "----" ends a record (a comment with it does too).
+bool EndsRecord(const QString &line);
+// The head ends at the first line whose first 15 characters hold "Record".
+bool EndsHead(const QString &line);
+// The head's electrode-type line and temperature-sensor line.
+bool IsElectrodeLine(const QString &line);
+bool IsTempSensorLine(const QString &line);
+// The TAB-separated fields after the first TAB, trimmed.
+QStringList LineFields(const QString &line);
+
+// The project name, analyst and creation time of the title line (the part after the first ":"
+// of each of its three TAB-separated parts); false for any other line.
+struct TitleLine
+{
+    QString ProjectName;
+    QString Analyst;
+    QString Created;
+};
+bool ParseTitleLine(const QString &line, TitleLine &title);
+
+// "Record " + number + TAB + "At" + TAB + stamp; false for any other line.
+bool ParseRecordStart(const QString &line, int &number, QString &stamp);
+// The comment of a "Comment:" + TAB line: everything after that TAB; false for another line.
+bool ParseCommentLine(const QString &line, QString &comment);
+
+// The quantity of a value line, numbered as the report's data types; None for other lines.
+enum class ValueKind {
+    None = -1,
+    MilliVolts = 0,
+    PH = 1,
+    Ppm = 2,
+    MolPerLitre = 3,
+    Temperature = 4
+};
+ValueKind ValueLineKind(const QString &line);
+
 } // namespace korvalen::measure

@@ -1,6 +1,7 @@
 // The writers of the measurement file: the head (CreateHeadLines) and one record block per
-// record (SaveMeasure). A failure to create, open or write throws RunError; every record is
-// on the disk (fsync) before SaveMeasure returns.
+// record (SaveMeasure). A failure to create, open or write throws RunError, and the file is
+// then cut back to what it held before (no torn record); every record is on the disk (fsync)
+// before SaveMeasure returns.
 #pragma once
 
 #include "app/Model.h"
@@ -36,7 +37,7 @@ QByteArray HeadLines(const Model &model, int channelCount, const QDateTime &now,
 QByteArray RecordBlock(int recordNumber, const QString &comment, const ReadingGrid &grid,
                        int channelCount, const HeadFlags &flags, const QDateTime &now);
 
-// Creates or empties `path` and writes the head.
+// Creates or empties `path` and writes the head; the flags are set even when writing fails.
 void CreateHeadLines(const QString &path, const Model &model, int channelCount,
                      const QDateTime &now, HeadFlags &flags);
 // Appends one record block to `path` (creating it), flushes it to the disk and closes it.

@@ -15,7 +15,9 @@ class QLockFile;
 namespace korvalen {
 
 // "Data" under the program folder, created when missing and made the current folder; when the
-// program folder cannot hold it, "Data" in the user's documents folder.
+// program folder cannot hold it, "Data" in the user's documents folder. Never throws: when
+// neither can be created the documents' "Data" is still returned, and the first write into it
+// reports the reason.
 QString GetDataDir(const QString &programDir, const QString &documentsDir);
 
 // The folder of temporary record files: it survives a reboot (the user's local data folder).
@@ -27,15 +29,27 @@ QString RecordingFolder();
 class TempRecordFile
 {
 public:
-    // Throws RunError when the folder cannot hold it.
+    // Creates the folder (owner only) when missing. Throws RunError when the folder cannot hold
+    // the file.
     TempRecordFile(const QString &folder, const QString &prefix);
+    // Releases the lock. The note goes too once the file has been flushed away; while the file
+    // still holds records (a flush that failed), the note stays so that the next start can
+    // recover them.
     ~TempRecordFile();
     TempRecordFile(const TempRecordFile &) = delete;
     TempRecordFile &operator=(const TempRecordFile &) = delete;
 
     const QString &Path() const { return path_; }
-    // Writes the note naming the measurement file (flushed to the disk).
+    // Writes the note naming the measurement file (atomically, flushed to the disk); an empty
+    // name removes it. Call it before CreateHeadLines writes the head of a new measurement file:
+    // records still waiting for the previous file (a flush that failed) are appended to that
+    // file first. Throws RunError when they cannot be, or when the note cannot be written; the
+    // waiting records and the old note then stay as they were.
     void SetTarget(const QString &dataFileName);
+
+    // The note and the lock that sit beside a temporary record file.
+    static QString NotePathOf(const QString &tempPath);
+    static QString LockPathOf(const QString &tempPath);
 
 private:
     QString path_;
@@ -43,10 +57,11 @@ private:
 };
 
 // Appends the temporary file to the measurement file (creating it), flushed to the disk, then
-// deletes the temporary file. Never fails: a missing temporary file changes nothing, a missing
-// measurement file name discards the temporary file. The temporary file is deleted only after
-// its lines are safely in the measurement file.
-void FlushTempFile(const QString &tempFileName, const QString &dataFileName);
+// deletes the temporary file. Never throws and never reports: a missing temporary file changes
+// nothing, a missing measurement file name discards the temporary file. The temporary file is
+// deleted only after its lines are safely in the measurement file; false when they could not
+// be put there (the temporary file is then kept and the measurement file left as it was).
+bool FlushTempFile(const QString &tempFileName, const QString &dataFileName);
 
 struct RecoveredRecording
 {
@@ -54,7 +69,9 @@ struct RecoveredRecording
     int Records = 0;
 };
 // Temporary record files in `folder` left by a run that died before flushing them (no live
-// lock) are appended to the measurement files their notes name, then deleted.
+// lock) are appended to the measurement files their notes name, then deleted with note and
+// lock. A file whose note is missing, or whose measurement file cannot take it, stays. Lists the
+// recordings that brought records.
 QList<RecoveredRecording> RecoverUnflushed(const QString &folder);
 // "The recording into " + path + " ended unexpectedly. Its " + n + " unsaved records have been
 // added to the file."

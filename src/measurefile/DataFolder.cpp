@@ -1,0 +1,73 @@
+// The default folder of measurement files and the file dialogs that name them.
+#include "measurefile/RecordFiles.h"
+
+#include "app/Helpers.h"
+#include "measurefile/MeasureFormat.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryFile>
+
+namespace korvalen {
+
+namespace {
+
+// Whether new files can be made in the folder, creating it when missing. Asking the file system
+// by making one tells the truth also on read-only media and for a privileged user.
+bool UsableFolder(const QString &folder)
+{
+    if (!QDir().mkpath(folder))
+        return false;
+    QTemporaryFile probe(JoinPath(folder, QStringLiteral(".probe-XXXXXX")));
+    return probe.open();
+}
+
+} // namespace
+
+QString GetDataDir(const QString &programDir, const QString &documentsDir)
+{
+    QString folder = JoinPath(programDir, QStringLiteral("Data"));
+    if (!UsableFolder(folder)) {
+        // An installed program's folder is usually not the user's to write in.
+        folder = JoinPath(documentsDir.isEmpty() ? QDir::homePath() : documentsDir,
+                          QStringLiteral("Data"));
+        UsableFolder(folder);
+    }
+    QDir::setCurrent(folder);
+    return folder;
+}
+
+FileDialogRequest DataFileDialog(int channelCount, bool save, const QString &folder)
+{
+    const QString suffix = measure::VariantSuffix(channelCount);
+    FileDialogRequest request;
+    request.save = save;
+    request.title = save ? QStringLiteral("Save File As") : QStringLiteral("Open File");
+    request.folder = folder;
+    request.initialName = QStringLiteral("*.") + suffix;
+    request.defaultSuffix = suffix;
+    request.nameFilters = {QStringLiteral("Measurement Files (*.%1)").arg(suffix),
+                           QStringLiteral("All Files (*.*)")};
+    request.confirmOverwrite = true;
+    return request;
+}
+
+QString ChooseDataFile(MessageSeam &messages, int channelCount, bool save,
+                       QString &measurementFolder)
+{
+    const FileDialogRequest request = DataFileDialog(channelCount, save, measurementFolder);
+    QString name = messages.ChooseFile(request);
+    // A name still holding the pattern is the initial "*.4ch" left standing: nothing chosen.
+    if (name.isEmpty() || name.contains(QLatin1Char('*')))
+        return {};
+    QFileInfo info(name);
+    // Only the file's own name counts: "/home/a.b/run1" still needs its extension.
+    if (!info.fileName().contains(QLatin1Char('.'))) {
+        name += QLatin1Char('.') + request.defaultSuffix;
+        info.setFile(name);
+    }
+    measurementFolder = info.absolutePath();
+    return info.absoluteFilePath();
+}
+
+} // namespace korvalen

@@ -1,0 +1,150 @@
+#include "measurefile/MeasureFormat.h"
+
+#include "app/Helpers.h"
+#include "app/Model.h"
+
+namespace korvalen::measure {
+
+QString Label(const QString &text)
+{
+    return text.leftJustified(LabelWidth, QLatin1Char(' '), true);
+}
+
+QString Field(const QString &text)
+{
+    return QLatin1Char('\t') + text.leftJustified(FieldWidth, QLatin1Char(' '), true);
+}
+
+QString ColumnLine(const QString &label, const QStringList &fields)
+{
+    QString line = Label(label);
+    for (const QString &f : fields)
+        line += Field(f);
+    return line;
+}
+
+QString DashesLine()
+{
+    return QString(DashesWidth, QLatin1Char('-'));
+}
+
+QString VariantSuffix(int channelCount)
+{
+    return channelCount == 8 ? QStringLiteral("8ch") : QStringLiteral("4ch");
+}
+
+namespace {
+
+QStringView LabelColumn(const QString &line)
+{
+    return QStringView(line).left(LabelWidth);
+}
+
+} // namespace
+
+bool IsSeparatorLine(const QString &line)
+{
+    return LabelColumn(line).contains(QLatin1String("------"));
+}
+
+bool EndsRecord(const QString &line)
+{
+    return line.contains(QLatin1String("----"));
+}
+
+bool EndsHead(const QString &line)
+{
+    return LabelColumn(line).contains(QLatin1String("Record"));
+}
+
+bool IsElectrodeLine(const QString &line)
+{
+    return LabelColumn(line).contains(QLatin1String("Electrode"));
+}
+
+bool IsTempSensorLine(const QString &line)
+{
+    return LabelColumn(line).contains(QLatin1String("Temp."));
+}
+
+QStringList LineFields(const QString &line)
+{
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return {};
+    QStringList fields = line.mid(tab + 1).split(QLatin1Char('\t'));
+    for (QString &f : fields)
+        f = TrimControlChars(f);
+    return fields;
+}
+
+bool ParseTitleLine(const QString &line, TitleLine &title)
+{
+    if (!line.contains(AnalystWord))
+        return false;
+    const QStringList parts = line.split(QLatin1Char('\t'));
+    if (parts.size() < 3)
+        return false;
+    const auto afterColon = [](const QString &part) {
+        const qsizetype colon = part.indexOf(QLatin1Char(':'));
+        return colon < 0 ? QString() : TrimControlChars(part.mid(colon + 1));
+    };
+    title.ProjectName = afterColon(parts.at(0));
+    title.Analyst = afterColon(parts.at(1));
+    // The creation time holds colons of its own; everything after the first belongs to it.
+    title.Created = afterColon(parts.mid(2).join(QLatin1Char('\t')));
+    return true;
+}
+
+bool ParseRecordStart(const QString &line, int &number, QString &stamp)
+{
+    if (!line.startsWith(RecordWord))
+        return false;
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return false;
+    bool ok = false;
+    const int n = line.mid(RecordWord.size(), tab - RecordWord.size()).toInt(&ok);
+    if (!ok)
+        return false;
+    const QString marker = AtWord + QLatin1Char('\t');
+    const qsizetype at = line.indexOf(marker, tab);
+    if (at < 0)
+        return false;
+    number = n;
+    stamp = TrimControlChars(line.mid(at + marker.size()));
+    return true;
+}
+
+bool ParseCommentLine(const QString &line, QString &comment)
+{
+    const QString marker = CommentWord + QLatin1Char('\t');
+    if (!line.startsWith(marker))
+        return false;
+    comment = line.mid(marker.size());
+    return true;
+}
+
+ValueKind ValueLineKind(const QString &line)
+{
+    // Longer unit names first: "mol/l" and "ppm" must not be taken for "mV" or "pH".
+    static const struct
+    {
+        QString Unit;
+        ValueKind Kind;
+    } order[] = {
+        {units::DegreeCelsius, ValueKind::Temperature},
+        {units::MolPerLitre, ValueKind::MolPerLitre},
+        {units::Ppm, ValueKind::Ppm},
+        {units::PH, ValueKind::PH},
+        {units::MilliVolt, ValueKind::MilliVolts},
+    };
+    const QStringView column = LabelColumn(line);
+    for (const auto &entry : order) {
+        if (column.contains(entry.Unit))
+            return entry.Kind;
+    }
+    return ValueKind::None;
+}
+
+} // namespace korvalen::measure

@@ -1,0 +1,148 @@
+#include "Fixtures.h"
+
+#include "measurefile/MeasureWriter.h"
+#include "measurefile/RecordFiles.h"
+#include "support/TestDir.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace korvalen {
+namespace {
+
+using test::CaAndPhGrid;
+using test::CaAndPhModel;
+using test::FixedNow;
+using test::TestDir;
+
+QStringList FilesIn(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
+}
+
+// What a run writes into its temporary file for a new measurement file with `records` records.
+QByteArray Recording(int records)
+{
+    HeadFlags flags;
+    QByteArray bytes = HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+    for (int n = 1; n <= records; ++n)
+        bytes += RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow.addSecs(n));
+    return bytes;
+}
+
+// A child process records into `folder` and is killed before it can flush: its lock file stays
+// behind with the number of a process that no longer runs.
+void RecordAndDie(const QString &folder, const QString &data, int records)
+{
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        try {
+            auto *temp = new TempRecordFile(folder, QStringLiteral("4ch")); // never destroyed
+            temp->SetTarget(data);
+            HeadFlags flags;
+            CreateHeadLines(temp->Path(), CaAndPhModel(), 4, FixedNow, flags);
+            for (int n = 1; n <= records; ++n)
+                SaveMeasure(temp->Path(), n, QString(), CaAndPhGrid(), 4, flags,
+                            FixedNow.addSecs(n));
+        } catch (...) {
+            ::_exit(2);
+        }
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exit code " << WEXITSTATUS(status);
+}
+
+TEST(RecoverUnflushed, KilledRunIsAppendedAndALiveOneLeftAlone)
+{
+    TestDir dir;
+    const QString folder = dir.File(QStringLiteral("rec"));
+    const QString deadData = dir.File(QStringLiteral("night.4ch"));
+    const QString liveData = dir.File(QStringLiteral("today.4ch"));
+    RecordAndDie(folder, deadData, 3);
+    ASSERT_EQ(FilesIn(folder).size(), 3); // file, lock, note
+
+    TempRecordFile live(folder, QStringLiteral("4ch"));
+    live.SetTarget(liveData);
+    TestDir::WriteBytes(live.Path(), Recording(1));
+
+    const QList<RecoveredRecording> recovered = RecoverUnflushed(folder);
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_EQ(recovered.first().DataFileName, deadData);
+    EXPECT_EQ(recovered.first().Records, 3);
+    EXPECT_EQ(RecoveryMessage(recovered.first()),
+              QStringLiteral("The recording into ") + deadData +
+                  QStringLiteral(" ended unexpectedly. Its 3 unsaved records have been added to "
+                                 "the file."));
+    EXPECT_EQ(TestDir::ReadBytes(deadData), Recording(3));
+
+    const QString liveName = QFileInfo(live.Path()).fileName();
+    EXPECT_EQ(FilesIn(folder), QStringList({liveName, liveName + QStringLiteral(".lock"),
+                                            liveName + QStringLiteral(".note")}));
+    EXPECT_EQ(TestDir::ReadBytes(live.Path()), Recording(1));
+    EXPECT_FALSE(QFileInfo::exists(liveData));
+}
+
+struct LeftBehind
+{
+    const char *Name;
+    QByteArray Temp;   // null: the temporary file is gone already
+    bool Note;         // the note names the measurement file
+    bool TargetFolder; // the measurement file's folder exists
+    int Listed;        // records reported
+    bool Kept;         // the temporary file is still there afterwards
+    QByteArray DataAfter;
+};
+
+void PrintTo(const LeftBehind &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class DeadFiles : public testing::TestWithParam<LeftBehind>
+{
+};
+
+// Files of a dead run without any lock file: nothing is deleted that is not safely stored.
+TEST_P(DeadFiles, AreRecoveredOrKeptOrRemoved)
+{
+    const LeftBehind &p = GetParam();
+    TestDir dir;
+    const QString folder = dir.Path();
+    const QString temp = dir.File(QStringLiteral("4chQx81Lm.tmp"));
+    const QString data = p.TargetFolder ? dir.File(QStringLiteral("run.4ch"))
+                                        : dir.File(QStringLiteral("gone/run.4ch"));
+    if (!p.Temp.isNull())
+        TestDir::WriteBytes(temp, p.Temp);
+    if (p.Note)
+        TestDir::WriteBytes(TempRecordFile::NotePathOf(temp), data.toUtf8() + '\n');
+
+    const QList<RecoveredRecording> recovered = RecoverUnflushed(folder);
+    EXPECT_EQ(recovered.isEmpty() ? 0 : recovered.first().Records, p.Listed);
+    EXPECT_EQ(QFileInfo::exists(temp), p.Kept);
+    EXPECT_EQ(QFileInfo::exists(TempRecordFile::NotePathOf(temp)), p.Kept && p.Note);
+    EXPECT_FALSE(QFileInfo::exists(TempRecordFile::LockPathOf(temp)));
+    EXPECT_EQ(TestDir::ReadBytes(data), p.DataAfter);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DeadFiles,
+    testing::Values(LeftBehind{"WithRecords", Recording(2), true, true, 2, false, Recording(2)},
+                    LeftBehind{"WithoutNote", Recording(2), false, true, 0, true, {}},
+                    LeftBehind{"TargetUnreachable", Recording(2), true, false, 0, true, {}},
+                    LeftBehind{"Empty", "", true, true, 0, false, {}},
+                    LeftBehind{"HeadOnly", Recording(0), true, true, 0, false, Recording(0)},
+                    LeftBehind{"OnlyTheNote", {}, true, true, 0, false, {}}),
+    [](const testing::TestParamInfo<LeftBehind> &info) { return info.param.Name; });
+
+} // namespace
+} // namespace korvalen
