@@ -1,0 +1,125 @@
+#include "LinkTestSupport.h"
+
+#include "instrument/frmPortSettings.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSerialPort>
+
+#include <gtest/gtest.h>
+
+namespace korvalen {
+namespace {
+
+using test::LinkRig;
+using test::PtyPair;
+using test::WriteStore;
+
+// COM2 is a free pseudo-terminal, COM3 one held by another user of the port.
+class PortWindow : public testing::Test
+{
+protected:
+    void Open(const char *storedPort)
+    {
+        holder.setPortName(held.Path());
+        ASSERT_TRUE(holder.open(QIODevice::ReadWrite));
+        WriteStore(rig.storeFile, {{2, free.Path()}, {3, held.Path()}}, QStringLiteral("4800"),
+                   QString::fromLatin1(storedPort));
+        rig.MakeLink();
+        window = std::make_unique<frmPortSettings>(rig.app, *rig.link);
+    }
+
+    PtyPair free, held;
+    QSerialPort holder;
+    LinkRig rig;
+    std::unique_ptr<frmPortSettings> window;
+};
+
+TEST_F(PortWindow, LoadShowsItselfWhenTheStoredPortIsMissing)
+{
+    Open("1");
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(rig.app.Port.PortValid);
+    EXPECT_EQ(window->txtStatus->toPlainText(),
+              QStringLiteral("COM1 is unavailable. Please select a different port."));
+    ASSERT_EQ(window->cboPort->count(), 2);
+    EXPECT_EQ(window->cboPort->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(window->cboBitRate->count(), 8);
+    EXPECT_EQ(window->cboBitRate->currentText(), QStringLiteral("9600")) << "not the stored 4800";
+    EXPECT_EQ(window->lblDevice->toolTip(), QStringLiteral("COM2: ") + free.Path());
+}
+
+TEST_F(PortWindow, OkOpensAndConfirmsTheChoiceThenHides)
+{
+    Open("2");
+    EXPECT_FALSE(window->isVisible());
+    ASSERT_TRUE(rig.app.Port.PortValid);
+    window->show();
+    window->cboBitRate->setCurrentText(QStringLiteral("19200"));
+    window->cmdOK->click();
+    ASSERT_EQ(rig.messages.Shown.size(), 1);
+    EXPECT_EQ(rig.messages.Shown[0].Prompt, QStringLiteral("The test on Comm2 is successful."));
+    EXPECT_EQ(rig.messages.Shown[0].Buttons(), mb::OkOnly);
+    EXPECT_TRUE(rig.messages.Shown[0].Title.isEmpty());
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(rig.app.Port.BitRate, 19200);
+    EXPECT_EQ(rig.app.Port.PortNumber, 2);
+    EXPECT_TRUE(rig.link->IsOpen());
+}
+
+TEST_F(PortWindow, OkOnAHeldPortStaysOpenWithTheReason)
+{
+    Open("2");
+    window->show();
+    window->cboPort->setCurrentText(QStringLiteral("COM3"));
+    window->cmdOK->click();
+    EXPECT_TRUE(rig.messages.Shown.isEmpty());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(rig.app.Port.PortValid);
+    EXPECT_EQ(window->txtStatus->toPlainText(),
+              QStringLiteral("COM3 is unavailable. Please select a different port."));
+}
+
+TEST_F(PortWindow, EscapeHidesWithoutApplying)
+{
+    Open("2");
+    window->show();
+    window->cboBitRate->setCurrentText(QStringLiteral("300"));
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window.get(), &escape);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_EQ(rig.app.Port.BitRate, 4800);
+    EXPECT_FALSE(rig.link->IsOpen());
+}
+
+TEST_F(PortWindow, StartSelectsThePortInUseAndShowsItselfOnlyWhenOpeningFails)
+{
+    Open("2");
+    WriteStore(rig.storeFile, {{2, free.Path()}, {3, held.Path()}}, QStringLiteral("19200"),
+               QStringLiteral("2"));
+    window->cboPort->setCurrentIndex(-1);
+    window->cboBitRate->setCurrentIndex(-1);
+    window->StartInstrumentLink();
+    EXPECT_EQ(window->cboPort->currentText(), QStringLiteral("COM2"));
+    EXPECT_EQ(window->cboBitRate->currentText(), QStringLiteral("19200"));
+    EXPECT_TRUE(rig.link->IsOpen());
+    EXPECT_FALSE(window->isVisible());
+    window->StopInstrumentLink();
+
+    WriteStore(rig.storeFile, {{2, free.Path()}, {3, held.Path()}}, QStringLiteral("19200"),
+               QStringLiteral("3"));
+    window->StartInstrumentLink();
+    EXPECT_FALSE(rig.link->IsOpen());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->txtStatus->toPlainText(),
+              QStringLiteral("COM3 is unavailable. Please select a different port."));
+    window->StopInstrumentLink();
+    EXPECT_FALSE(window->isVisible());
+}
+
+} // namespace
+} // namespace korvalen
