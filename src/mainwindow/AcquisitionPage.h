@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "mainwindow/ReadingDisplay.h"
+#include "mainwindow/Recorder.h"
 #include "measurefile/MeasureWriter.h"
 
 #include <QWidget>
@@ -22,6 +24,7 @@ class AcquisitionPage : public QWidget
     Q_OBJECT
 public:
     AcquisitionPage(AppState &state, QWidget *parent = nullptr);
+    ~AcquisitionPage() override;
 
     // The page-2 half of ShowPage(2): texts, active slots, SetReading(on). `typePositions`
     // are the set-up page's type-list positions per channel.
@@ -46,6 +49,25 @@ public:
     QString RecordButtonCaption() const;
     bool BackEnabled() const;
 
+    // The read timer's tick: average, convert, show.
+    void ReadTick();
+    bool IsReading() const { return reading_; }
+
+    // The report window fills these when it opens.
+    ReportHooks &ReportCommands() { return recorder_.Report; }
+
+    // The controls, by their names.
+    QLabel *lblEntry(int index) const { return entries_.at(static_cast<size_t>(index)); }
+    QLabel *lblRec() const { return lblRec_; }
+    QLabel *lblTitle() const { return lblTitle_; }
+    QLineEdit *txtInfo(int index) const { return txtInfo_.at(static_cast<size_t>(index)); }
+    QComboBox *cboAcqr() const { return cboAcqr_; }
+    QLineEdit *txtTimer() const { return txtTimer_; }
+    QLineEdit *txtComment() const { return txtComment_; }
+    QTimer *tmrRead() const { return tmrRead_; }
+
+    QSize sizeHint() const override;
+
 Q_SIGNALS:
     // The record button's caption, the "< &Back" button's state or the window caption suffix
     // changed; frmMain updates its button row and caption.
@@ -54,6 +76,49 @@ Q_SIGNALS:
     // The measuring averaging number changed through "&Average Number"; the set-up page's box
     // shows the answer.
     void MeasureAveragingChanged(const QString &text);
+    // Enter in the period box: the focus goes to the record button.
+    void PeriodEnterPressed();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void BuildControls();
+    void BuildGrid();
+    void OnRecordModeChanged(int index);
+    void PlaceModeList();
+    void SetBusy(bool busy);
+    void SetHeadingRed(bool red);
+    void ShowColumn(int channel);
+    void ShowRecordCount();
+    void StopReadingAfterError();
+    int ReadInterval() const;
+
+    AppState &state_;
+    Recorder recorder_;
+    ReadingTable table_;
+    TypePositions positions_{};
+    SlotValues averaged_{};
+    SlotValues converted_{};
+
+    bool reading_ = false;
+    bool busy_ = false;
+    bool shown_ = false;
+    bool stoppedByConnection_ = false;
+    bool inTick_ = false;
+    bool headingRed_ = false;
+
+    std::array<QLineEdit *, 2> txtInfo_{};
+    QComboBox *cboAcqr_ = nullptr;
+    QLineEdit *txtTimer_ = nullptr;
+    QLabel *lblFrequency_ = nullptr;
+    QLabel *lblSec_ = nullptr;
+    QLabel *lblRec_ = nullptr;
+    QLabel *lblTitle_ = nullptr;
+    std::array<QLabel *, EntryCount> entries_{};
+    std::array<QLabel *, MaxChannels> channelHeadings_{};
+    QLineEdit *txtComment_ = nullptr;
+    QTimer *tmrRead_ = nullptr;
 };
 
 } // namespace korvalen

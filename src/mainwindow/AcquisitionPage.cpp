@@ -1,0 +1,314 @@
+#include "mainwindow/AcquisitionPage.h"
+
+#include "app/Helpers.h"
+#include "signal/Conversion.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTimer>
+
+namespace korvalen {
+
+namespace {
+
+constexpr int ReadIntervalMs = 200;
+constexpr int SimulatedReadIntervalMs = 1500;
+
+// Clears a re-entry flag however the guarded call ends.
+class FlagGuard
+{
+public:
+    explicit FlagGuard(bool &flag)
+        : flag_(flag)
+    {
+        flag_ = true;
+    }
+    ~FlagGuard() { flag_ = false; }
+    FlagGuard(const FlagGuard &) = delete;
+    FlagGuard &operator=(const FlagGuard &) = delete;
+
+private:
+    bool &flag_;
+};
+
+} // namespace
+
+AcquisitionPage::AcquisitionPage(AppState &state, QWidget *parent)
+    : QWidget(parent)
+    , state_(state)
+    , recorder_(state, [this] { StopReadingAfterError(); })
+{
+    setObjectName(QStringLiteral("picpage1"));
+    BuildControls();
+    tmrRead_ = new QTimer(this);
+    tmrRead_->setObjectName(QStringLiteral("tmrRead"));
+    tmrRead_->setInterval(ReadInterval());
+    connect(tmrRead_, &QTimer::timeout, this, &AcquisitionPage::ReadTick);
+    resize(sizeHint());
+}
+
+AcquisitionPage::~AcquisitionPage()
+{
+    SetBusy(false); // the override cursor is application-wide
+}
+
+int AcquisitionPage::ReadInterval() const
+{
+    return state_.Config.SimulationMode ? SimulatedReadIntervalMs : ReadIntervalMs;
+}
+
+void AcquisitionPage::Enter(const std::array<int, MaxChannels> &typePositions)
+{
+    shown_ = true;
+    positions_ = typePositions;
+    lblRec_->setText(QStringLiteral("0"));
+    txtComment_->clear();
+    txtInfo_[0]->setText(state_.Data.Project.ProjectName);
+    txtInfo_[1]->setText(state_.Data.Project.Analyst);
+    txtInfo_[0]->setCursorPosition(0);
+    txtInfo_[1]->setCursorPosition(0);
+
+    table_ = EntryTable(state_.Data, state_.Config.ChannelCount, positions_);
+    for (int c = 0; c < state_.Config.ChannelCount; ++c)
+        ShowColumn(c);
+
+    SetReading(true);
+    Q_EMIT ButtonsChanged();
+}
+
+void AcquisitionPage::Leave()
+{
+    SetReading(false);
+    recorder_.EndVisit();
+    shown_ = false;
+    stoppedByConnection_ = false;
+    txtTimer_->setEnabled(true);
+    Q_EMIT ButtonsChanged();
+}
+
+void AcquisitionPage::SetBusy(bool busy)
+{
+    if (busy == busy_)
+        return;
+    busy_ = busy;
+    if (busy)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+bool AcquisitionPage::IsBusy() const
+{
+    return busy_;
+}
+
+void AcquisitionPage::SetHeadingRed(bool red)
+{
+    headingRed_ = red;
+    QPalette colours = lblTitle_->palette();
+    colours.setColor(QPalette::WindowText, red ? QColor(Qt::red) : QColor(Qt::black));
+    lblTitle_->setPalette(colours);
+}
+
+void AcquisitionPage::SetReading(bool on)
+{
+    if (on) {
+        stoppedByConnection_ = false;
+        reading_ = true;
+        state_.Averaging.Reset(state_.Data.Hardware.MeasureAveragingNumber);
+        SetBusy(true); // until the next tick has filled the ring
+        SetHeadingRed(true);
+        tmrRead_->setInterval(ReadInterval());
+        tmrRead_->start();
+    } else {
+        reading_ = false;
+        state_.Averaging.Stop();
+        SetBusy(false);
+        tmrRead_->stop();
+        SetHeadingRed(false);
+        Q_EMIT ButtonsChanged();
+    }
+}
+
+void AcquisitionPage::StopReadingAfterError()
+{
+    stoppedByConnection_ = false;
+    SetReading(false);
+}
+
+void AcquisitionPage::StopAfterError()
+{
+    recorder_.StopAutoRecording();
+    StopReadingAfterError();
+}
+
+void AcquisitionPage::ReadTick()
+{
+    // The averaging handles pending events between samples; a tick that fires meanwhile
+    // has nothing to add to the one still running.
+    if (inTick_)
+        return;
+    const FlagGuard guard(inTick_);
+
+    SetHeadingRed(!headingRed_);
+    Averager &averaging = state_.Averaging;
+    averaging.AcquireAveraged(averaged_);
+    if (busy_ && averaging.AveragingReady)
+        SetBusy(false);
+    if (!reading_ || !averaging.ReadingActive || !averaging.AveragingReady)
+        return;
+
+    if (averaging.SourceStatus == 0) {
+        // Stopped first: the message box's event loop must not run further ticks.
+        SetReading(false);
+        stoppedByConnection_ = true;
+        state_.ShowMessage(QStringLiteral("There are some problem on connection.") +
+                               QLatin1Char('\n') +
+                               QStringLiteral("Click on button Start to start reading again."),
+                           mb::Exclamation);
+        return;
+    }
+
+    ConvertSlots(state_.Data, table_.Active, averaged_, converted_);
+    for (int c = 0; c < state_.Config.ChannelCount; ++c) {
+        if (!averaging.ReadingActive)
+            break; // stopped meanwhile: the rest of the grid stays as it is
+        if (!table_.Active[c])
+            continue;
+        ShowChannelReading(table_.Columns[c], state_.Data, c, positions_[c], averaged_, converted_);
+        ShowColumn(c);
+    }
+}
+
+void AcquisitionPage::ShowColumn(int channel)
+{
+    const ChannelColumn &column = table_.Columns[channel];
+    for (EntryRow row : AllEntryRows) {
+        QLabel *label = entries_[static_cast<size_t>(EntryIndex(row, channel))];
+        label->setText(column.Text(row));
+        const QColor colour = ToQColor(column.Colour(row));
+        if (label->palette().color(QPalette::WindowText) != colour) {
+            QPalette colours = label->palette();
+            colours.setColor(QPalette::WindowText, colour);
+            label->setPalette(colours);
+        }
+    }
+}
+
+void AcquisitionPage::ShowRecordCount()
+{
+    lblRec_->setText(QString::number(recorder_.RecordCount));
+}
+
+void AcquisitionPage::OnRecordModeChanged(int index)
+{
+    if (index < 0 || !recorder_.SetMode(static_cast<RecordMode>(index))) {
+        PlaceModeList();
+        return;
+    }
+    PlaceModeList();
+    if (recorder_.Mode == RecordMode::Automatic) {
+        txtTimer_->setEnabled(true);
+        txtTimer_->setFocus();
+    }
+    Q_EMIT ButtonsChanged();
+}
+
+void AcquisitionPage::RecordClicked()
+{
+    if (busy_)
+        return; // the ring is filling: there is nothing new to record yet
+
+    if (recorder_.AutoRecording) {
+        recorder_.Stop();
+        tmrRead_->setInterval(ReadInterval());
+        txtTimer_->setEnabled(true);
+        Q_EMIT ButtonsChanged();
+        return;
+    }
+
+    const QString fileBefore = recorder_.SessionFileName;
+    const RecordOutcome outcome =
+        recorder_.Record(txtTimer_->text(), txtComment_->text(), GridTexts(table_));
+    if (!recorder_.SessionFileName.isEmpty() && recorder_.SessionFileName != fileBefore)
+        Q_EMIT CaptionFileChanged(recorder_.SessionFileName);
+
+    switch (outcome) {
+    case RecordOutcome::PeriodRefused:
+        txtTimer_->setFocus();
+        return;
+    case RecordOutcome::Cancelled:
+        return;
+    case RecordOutcome::Failed:
+        ShowRecordCount();
+        Q_EMIT ButtonsChanged();
+        return;
+    case RecordOutcome::Stored:
+        break;
+    }
+    ShowRecordCount();
+    if (recorder_.AutoRecording)
+        txtTimer_->setEnabled(false);
+    txtComment_->clear();
+    Q_EMIT ButtonsChanged();
+}
+
+void AcquisitionPage::ClockTick()
+{
+    const TickOutcome outcome =
+        recorder_.ClockTick(txtComment_->text(), GridTexts(table_), reading_);
+    if (outcome == TickOutcome::Stored) {
+        ShowRecordCount();
+        txtComment_->clear();
+    } else if (outcome == TickOutcome::Failed) {
+        Q_EMIT ButtonsChanged();
+    }
+}
+
+void AcquisitionPage::AverageNumberClicked()
+{
+    if (busy_)
+        return;
+    const std::optional<QString> answer = state_.Messages.Prompt(
+        QStringLiteral("Input new averaging number for the measuring."), ProgramTitle,
+        QString::number(state_.Data.Hardware.MeasureAveragingNumber));
+    if (!answer)
+        return;
+    const QString text = TrimControlChars(*answer);
+    if (text.isEmpty())
+        return;
+    int16_t number = 0;
+    if (!ReadIntegerText(text, number) || number < 1) {
+        state_.ShowMessage(QStringLiteral("Input not correct."), mb::Exclamation);
+        return;
+    }
+    state_.Data.Hardware.MeasureAveragingNumber = number;
+    if (reading_) {
+        // The ring refills on the next tick; records and views wait for it.
+        SetBusy(true);
+        state_.Averaging.Reset(number);
+    }
+    Q_EMIT MeasureAveragingChanged(text);
+}
+
+void AcquisitionPage::OnSourceRestored()
+{
+    // Only a stop caused by the lost connection is undone, so that an unattended automatic
+    // recording goes on; a stop for any other reason stays.
+    if (shown_ && stoppedByConnection_ && !reading_)
+        SetReading(true);
+}
+
+QString AcquisitionPage::RecordButtonCaption() const
+{
+    return recorder_.ButtonCaption();
+}
+
+bool AcquisitionPage::BackEnabled() const
+{
+    return recorder_.BackEnabled;
+}
+
+} // namespace korvalen

@@ -1,0 +1,173 @@
+#include "mainwindow/ReadingDisplay.h"
+
+#include "app/Helpers.h"
+
+#include <cmath>
+
+namespace korvalen {
+
+namespace {
+
+const QString NotApplicable = QStringLiteral("N/A");
+const QString Zero = QStringLiteral("0");
+const QString ErrorText = QStringLiteral("Error");
+
+} // namespace
+
+QString &ChannelColumn::Text(EntryRow row)
+{
+    return const_cast<QString &>(std::as_const(*this).Text(row));
+}
+
+const QString &ChannelColumn::Text(EntryRow row) const
+{
+    switch (row) {
+    case EntryRow::Type:
+        return Type;
+    case EntryRow::Serial:
+        return Serial;
+    case EntryRow::MilliVolts:
+        return MilliVolts;
+    case EntryRow::PH:
+        return PH;
+    case EntryRow::Ppm:
+        return Ppm;
+    case EntryRow::Sensor:
+        return Sensor;
+    case EntryRow::Temperature:
+        return Temperature;
+    case EntryRow::MolPerLitre:
+        return MolPerLitre;
+    case EntryRow::RefType:
+        return RefType;
+    case EntryRow::RefSerial:
+        break;
+    }
+    return RefSerial;
+}
+
+QColor ToQColor(TextColour colour)
+{
+    switch (colour) {
+    case TextColour::Blue:
+        return {0, 0, 192};
+    case TextColour::Red:
+        return {192, 0, 0};
+    case TextColour::Black:
+        break;
+    }
+    return {0, 0, 0};
+}
+
+TextColour ChannelColumn::Colour(EntryRow row) const
+{
+    switch (row) {
+    case EntryRow::PH:
+        return PHColour;
+    case EntryRow::Ppm:
+    case EntryRow::MolPerLitre:
+        return ConcColour;
+    default:
+        return TextColour::Black;
+    }
+}
+
+ReadingTable EntryTable(const Model &model, int channelCount, const TypePositions &positions)
+{
+    ReadingTable table;
+    for (int c = 0; c < channelCount && c < MaxChannels; ++c) {
+        const ElectrodeRecord &e = model.Electrodes[c];
+        ChannelColumn &col = table.Columns[c];
+        col.Type = e.ElectrodeType;
+        col.PHColour = TextColour::Blue;
+        col.ConcColour = TextColour::Blue;
+
+        if (e.ElectrodeType == QLatin1String("None")) {
+            col.Serial = NotApplicable;
+            col.Sensor = NotApplicable;
+            col.RefType = QStringLiteral("None");
+            col.RefSerial = NotApplicable;
+            continue; // the value rows stay empty: records read "NA" for this channel
+        }
+
+        table.Active[c] = true;
+        col.Serial = e.ElectrodeSerial;
+        col.RefType = e.RefElectrodeType;
+        col.RefSerial = e.RefElectrodeSerial;
+        if (e.TempSensor >= 1 && e.TempSensor <= TempSensorCount) {
+            col.Sensor = QString::number(e.TempSensor);
+            col.Temperature = Zero;
+            table.Active[TempSlotOfSensor(e.TempSensor)] = true;
+        } else {
+            col.Sensor = QStringLiteral("None");
+            col.Temperature = NotApplicable;
+        }
+        col.MilliVolts = Zero;
+        switch (positions[c]) {
+        case PhListPosition:
+            col.PH = Zero;
+            col.Ppm = col.MolPerLitre = NotApplicable;
+            break;
+        case RedoxListPosition:
+            col.PH = col.Ppm = col.MolPerLitre = NotApplicable;
+            break;
+        default:
+            col.PH = NotApplicable;
+            col.Ppm = col.MolPerLitre = Zero;
+            break;
+        }
+    }
+    return table;
+}
+
+QString FormatPh(float value)
+{
+    double shown = std::round(static_cast<double>(value) * 100.0) / 100.0;
+    if (shown == 0.0)
+        shown = 0.0;
+    return QString::number(shown, 'f', 2);
+}
+
+void ShowChannelReading(ChannelColumn &column, const Model &model, int channel, int typePosition,
+                        const SlotValues &averaged, const SlotValues &converted)
+{
+    column.MilliVolts = FormatMilliVolts(averaged[channel]);
+
+    const float v = converted[channel];
+    if (typePosition == PhListPosition) {
+        // A pH below 0 is a real (extrapolated) value, so it keeps its colour.
+        if (v >= 0.0f)
+            column.PHColour = TextColour::Blue;
+        column.PH = FormatPh(v);
+    } else if (typePosition != RedoxListPosition) {
+        if (v >= 0.0f) {
+            const float molarMass = model.Electrodes[channel].MolarMass;
+            const bool standardsInMolar = model.Calibrations[channel].CalibUnit != 0.0f;
+            const float ppm = standardsInMolar ? v * molarMass * 1000.0f : v;
+            const float molar = standardsInMolar ? v : v / (molarMass * 1000.0f);
+            column.ConcColour = TextColour::Blue;
+            column.Ppm = FormatPpm(ppm);
+            column.MolPerLitre = FormatMolPerLitre(molar);
+        } else {
+            column.ConcColour = TextColour::Red;
+            column.Ppm = column.MolPerLitre = ErrorText;
+        }
+    }
+
+    const int sensor = model.Electrodes[channel].TempSensor;
+    if (sensor >= 1 && sensor <= TempSensorCount)
+        column.Temperature = FormatTemperature(converted[TempSlotOfSensor(sensor)]);
+}
+
+ReadingGrid GridTexts(const ReadingTable &table)
+{
+    ReadingGrid grid;
+    for (int c = 0; c < MaxChannels; ++c) {
+        const ChannelColumn &col = table.Columns[c];
+        grid[c] =
+            ChannelReadings{col.MilliVolts, col.PH, col.Ppm, col.MolPerLitre, col.Temperature};
+    }
+    return grid;
+}
+
+} // namespace korvalen

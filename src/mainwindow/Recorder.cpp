@@ -1,0 +1,192 @@
+#include "mainwindow/Recorder.h"
+
+#include "app/Helpers.h"
+#include "app/RunError.h"
+#include "measurefile/RecordFiles.h"
+
+#include <QFile>
+
+#include <exception>
+
+namespace korvalen {
+
+namespace {
+
+const QString RecordError = QStringLiteral("Unexpected error - ");
+const QString ButtonRowError = QStringLiteral("Unexpected Error - ");
+
+} // namespace
+
+Recorder::Recorder(AppState &state, std::function<void()> stopReading)
+    : state_(state)
+    , stopReading_(std::move(stopReading))
+{
+}
+
+QString Recorder::ButtonCaption() const
+{
+    return AutoRecording ? QStringLiteral("&Stop") : QStringLiteral("&Record");
+}
+
+void Recorder::ShowRunError(const QString &prefix, const QString &text, int icon)
+{
+    // Stopped before the box shows: its event loop would otherwise run the clock tick, which
+    // would try the failing write again every second behind the box.
+    AutoRecording = false;
+    if (stopReading_)
+        stopReading_();
+    state_.ShowMessage(prefix + text + QLatin1Char('\n') + QStringLiteral("Error location - ") +
+                           state_.LastRoutine,
+                       icon);
+}
+
+RecordOutcome Recorder::Record(const QString &periodText, const QString &comment,
+                               const ReadingGrid &grid)
+{
+    if (Mode == RecordMode::Automatic) {
+        RecordPeriod = static_cast<float>(LeadingNumber(periodText));
+        if (!(RecordPeriod >= 1.0f)) {
+            state_.ShowMessage(QStringLiteral("The period cannot be less than One second"),
+                               mb::Information);
+            return RecordOutcome::PeriodRefused;
+        }
+    }
+
+    if (SessionFileName.isEmpty()) {
+        const QString name = ChooseDataFile(state_.Messages, state_.Config.ChannelCount, true,
+                                            state_.Data.Project.MeasurementFolder);
+        if (name.isEmpty())
+            return RecordOutcome::Cancelled;
+        if (!BeginFile(name))
+            return RecordOutcome::Failed;
+    }
+
+    // A failed record ends here: going on would switch automatic recording back on over a
+    // file that cannot be written.
+    if (!StoreRecord(comment, grid))
+        return RecordOutcome::Failed;
+
+    if (Mode == RecordMode::Automatic) {
+        AutoRecording = true;
+        LastRecordTime = state_.Time.Now();
+        if (state_.Report.ReportOpen && Report.SetUpdateAutoEnabled)
+            Report.SetUpdateAutoEnabled(true);
+    }
+    if (state_.Report.ReportOpen && Report.EnableUpdateNow)
+        Report.EnableUpdateNow();
+    BackEnabled = Mode == RecordMode::Manual;
+    return RecordOutcome::Stored;
+}
+
+bool Recorder::BeginFile(const QString &name)
+{
+    RecordingState &rec = state_.Recording;
+    try {
+        SessionFileName = name;
+        rec.DataFileName = name;
+        rec.UnflushedRecords = false;
+        // The new recording replaces the chosen file (the dialog asked before overwriting).
+        QFile existing(name);
+        if (existing.exists() && !existing.remove())
+            throw RunError(existing.errorString());
+        // The note beside the temporary file names the file its records are for, so that the
+        // next start can recover them; it is part of writing the new file's head.
+        state_.EnterRoutine(QStringLiteral("CreateHeadLines"));
+        if (state_.TempFile)
+            state_.TempFile->SetTarget(name);
+        CreateHeadLines(rec.TempFileName, state_.Data, state_.Config.ChannelCount,
+                        state_.Time.Now(), rec.Head);
+        RecordCount = 0;
+        return true;
+    } catch (const RunError &e) {
+        // Without its head the file would be unreadable: the next "&Record" asks again.
+        SessionFileName.clear();
+        ShowRunError(ButtonRowError, e.Text(), mb::Information);
+    } catch (const std::exception &e) {
+        SessionFileName.clear();
+        ShowRunError(ButtonRowError, QString::fromLocal8Bit(e.what()), mb::Information);
+    }
+    return false;
+}
+
+bool Recorder::StoreRecord(const QString &comment, const ReadingGrid &grid)
+{
+    RecordingState &rec = state_.Recording;
+    const QString target = state_.Report.ReportAutoUpdate ? SessionFileName : rec.TempFileName;
+    const int32_t number = RecordCount + 1;
+    QByteArray block;
+    try {
+        state_.EnterRoutine(QStringLiteral("SaveMeasure"));
+        block = SaveMeasure(target, number, comment, grid, state_.Config.ChannelCount, rec.Head,
+                            state_.Time.Now());
+    } catch (const RunError &e) {
+        ShowRunError(RecordError, e.Text(), mb::Exclamation);
+        return false;
+    } catch (const std::exception &e) {
+        ShowRunError(RecordError, QString::fromLocal8Bit(e.what()), mb::Exclamation);
+        return false;
+    }
+    // Counted only now that the record is on the disk: the number on screen never runs ahead
+    // of what a recovery can give back.
+    RecordCount = number;
+    rec.UnflushedRecords = true;
+    if (state_.Report.ReportAutoUpdate && Report.RecordAppended)
+        Report.RecordAppended(block, number);
+    return true;
+}
+
+void Recorder::EndReportFollowing()
+{
+    ReportState &report = state_.Report;
+    if (report.ReportOpen && report.ReportAutoUpdate && Report.EndAutoFollowing)
+        Report.EndAutoFollowing();
+    report.ReportAutoUpdate = false;
+    if (report.ReportOpen && Report.SetUpdateAutoEnabled)
+        Report.SetUpdateAutoEnabled(false);
+}
+
+void Recorder::Stop()
+{
+    BackEnabled = true;
+    AutoRecording = false;
+    EndReportFollowing();
+}
+
+bool Recorder::SetMode(RecordMode mode)
+{
+    if (mode == Mode)
+        return false;
+    if (mode == RecordMode::Manual) {
+        // "< &Back" stays as it is: the next manual record enables it.
+        AutoRecording = false;
+        EndReportFollowing();
+    }
+    Mode = mode;
+    return true;
+}
+
+TickOutcome Recorder::ClockTick(const QString &comment, const ReadingGrid &grid, bool readingLive)
+{
+    if (!AutoRecording)
+        return TickOutcome::Idle;
+    const QDateTime now = state_.Time.Now();
+    // Whole seconds are the second boundaries passed, as the record stamps show them. Elapsed
+    // time rounded down would make a tick that comes a little early wait for the next one, so
+    // a one-second recording on a one-second clock would lose about every third record.
+    const qint64 seconds = now.toSecsSinceEpoch() - LastRecordTime.toSecsSinceEpoch();
+    if (static_cast<float>(seconds) < RecordPeriod)
+        return TickOutcome::Idle;
+    LastRecordTime = now;
+    if (!state_.Averaging.AveragingReady || !readingLive || state_.Report.ReportLoading)
+        return TickOutcome::Skipped;
+    return StoreRecord(comment, grid) ? TickOutcome::Stored : TickOutcome::Failed;
+}
+
+void Recorder::EndVisit()
+{
+    AutoRecording = false;
+    SessionFileName.clear();
+    BackEnabled = true;
+}
+
+} // namespace korvalen

@@ -1,0 +1,92 @@
+// The recording side of the acquisition page: the record mode, the measurement file of the
+// visit, the record counter and the automatic records on the one-second clock. Records are
+// built from the grid texts the page passes in, so this runs without a window; messages go
+// through the message seam and the time comes from the clock seam.
+#pragma once
+
+#include "app/AppState.h"
+#include "measurefile/MeasureWriter.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+namespace korvalen {
+
+enum class RecordMode { Manual = 0, Automatic = 1 };
+
+// The report window's commands that the recording drives. Empty until a report window exists;
+// an empty member is skipped.
+struct ReportHooks
+{
+    std::function<void(bool enabled)> SetUpdateAutoEnabled; // "Update &Auto."
+    std::function<void()> EnableUpdateNow;                  // "Update &Now"
+    // Turns the automatic following off exactly as unchecking "Update &Auto." does.
+    std::function<void()> EndAutoFollowing;
+    // A record went straight into the measurement file while the report follows it.
+    std::function<void(const QByteArray &block, int32_t recordNumber)> RecordAppended;
+};
+
+enum class RecordOutcome {
+    Stored,        // a record is on the disk
+    PeriodRefused, // automatic mode with a period below one second
+    Cancelled,     // no file chosen in the save dialog
+    Failed,        // an error was shown; reading and automatic recording are stopped
+};
+
+enum class TickOutcome {
+    Idle,    // not recording automatically, or not due yet
+    Skipped, // due, but the averages are refilling or the report is loading the file
+    Stored,
+    Failed,
+};
+
+class Recorder
+{
+public:
+    // `stopReading` runs before any error message is shown, so that no further read or
+    // record happens behind the message box.
+    Recorder(AppState &state, std::function<void()> stopReading);
+
+    // "&Record": the period check, the file of the visit on its first record, the record.
+    RecordOutcome Record(const QString &periodText, const QString &comment,
+                         const ReadingGrid &grid);
+    // "&Stop": back to automatic idle.
+    void Stop();
+    // The record-mode list; false when the mode did not change.
+    bool SetMode(RecordMode mode);
+    // Writes one record; false after an error (shown, reading stopped).
+    bool StoreRecord(const QString &comment, const ReadingGrid &grid);
+    // The recording part of the clock tick. `readingLive` is false while reading is stopped:
+    // the grid then holds old values, which must not be recorded as new ones.
+    TickOutcome ClockTick(const QString &comment, const ReadingGrid &grid, bool readingLive);
+    // Leaving the page: the next visit starts a new file.
+    void EndVisit();
+    // After an error elsewhere in the button row.
+    void StopAutoRecording() { AutoRecording = false; }
+
+    QString ButtonCaption() const;
+
+    ReportHooks Report;
+
+    RecordMode Mode = RecordMode::Manual;
+    bool AutoRecording = false;
+    float RecordPeriod = 0.0f; // seconds between automatic records
+    QDateTime LastRecordTime;
+    int32_t RecordCount = 0; // the last record written to the current file
+    QString SessionFileName; // the measurement file of this visit; empty until the first record
+    bool BackEnabled = true;
+
+private:
+    bool BeginFile(const QString &name);
+    void EndReportFollowing();
+    void ShowRunError(const QString &prefix, const QString &text, int icon);
+
+    AppState &state_;
+    std::function<void()> stopReading_;
+};
+
+} // namespace korvalen
