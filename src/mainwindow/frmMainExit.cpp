@@ -1,0 +1,141 @@
+// The window's behaviour as a whole: the fixed size, the clock, the Help menu and the exit
+// sequence.
+#include "mainwindow/frmMain.h"
+
+#include "app/Helpers.h"
+#include "app/WindowHelpers.h"
+#include "mainwindow/AcquisitionPage.h"
+#include "measurefile/RecordFiles.h"
+#include "settings/SettingsStore.h"
+
+#include <QCloseEvent>
+#include <QDesktopServices>
+#include <QLabel>
+#include <QTimer>
+#include <QUrl>
+#include <QWindow>
+
+namespace korvalen {
+
+void frmMain::ApplyFixedSize()
+{
+    // The outer size is fixed; whatever frame the window manager adds comes off the client.
+    QSize frame(0, 0);
+    if (const QWindow *window = windowHandle(); window && isVisible()) {
+        const QMargins margins = window->frameMargins();
+        frame = QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+    const QSize client = QSize(OuterWidth, OuterHeight) - frame;
+    if (client != fixedClient_) {
+        fixedClient_ = client;
+        setFixedSize(client);
+    }
+}
+
+void frmMain::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    ApplyFixedSize();
+    // Some window managers report the frame only after the window is mapped.
+    QTimer::singleShot(0, this, &frmMain::ApplyFixedSize);
+}
+
+void frmMain::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    ApplyFixedSize();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!isMinimized() && size() != fixedClient_)
+        resize(fixedClient_);
+}
+
+void frmMain::tmrTimeTick()
+{
+    state_.EnterRoutine(QStringLiteral("tmrTime"));
+    panTime_->setText(FormatClock(state_.Time.Now()));
+    Guarded([this] { acquisition_->ClockTick(); });
+}
+
+void frmMain::mnuHelpClicked(int index)
+{
+    if (index == 0) {
+        ReadMe();
+    } else if (index == 2) {
+        if (hooks_.ShowAbout)
+            hooks_.ShowAbout();
+        else
+            NotAvailable();
+    }
+}
+
+void frmMain::ReadMe()
+{
+    const QString path = AppFilePath(CurrentPage_ == 1 ? QStringLiteral("SetupHlp.txt")
+                                                       : QStringLiteral("AcqurHlp.txt"));
+    // The desktop's viewer for text files, started without a shell and without waiting.
+    if (!FileExists(path) || !QDesktopServices::openUrl(QUrl::fromLocalFile(path))) {
+        state_.ShowMessage(QStringLiteral("The help file ") + path +
+                               QStringLiteral(" cannot be opened."),
+                           mb::Exclamation);
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (exited_) {
+        event->accept();
+        return;
+    }
+    if (exiting_ || !RunExitSequence()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    if (hooks_.Quit)
+        hooks_.Quit();
+}
+
+bool frmMain::RunExitSequence()
+{
+    const int answer = state_.ShowMessage(QStringLiteral("Are you sure you want to exit?"),
+                                          mb::YesNo + mb::Question + mb::DefaultButton2);
+    if (answer != mb::Yes)
+        return false;
+    exiting_ = true;
+    {
+        BusyPointer busy;
+        // Each step runs even when one before it failed: the settings file must not keep
+        // the records of the temporary file from reaching the measurement file.
+        const auto step = [](const auto &work) {
+            try {
+                work();
+            } catch (const std::exception &) {
+            }
+        };
+        state_.Data.MainWindowX = RoundToInt16(Twips(pos().x()));
+        state_.Data.MainWindowY = RoundToInt16(Twips(pos().y()));
+        step([this] { SaveSetup(); });
+        step([this] {
+            if (state_.Settings)
+                state_.Settings->SaveSettings(state_.Data, state_.Config.ChannelCount);
+        });
+        step([this] { acquisition_->SetReading(false); });
+        // Files are opened and closed inside the routines that use them: none is open here.
+        step([this] {
+            FlushTempFile(state_.Recording.TempFileName, state_.Recording.DataFileName);
+        });
+        step([this] {
+            if (!state_.Config.SimulationMode && hooks_.StopInstrumentLink)
+                hooks_.StopInstrumentLink();
+        });
+        tmrTime_->stop();
+    }
+    exited_ = true;
+    return true;
+}
+
+} // namespace korvalen
