@@ -1,7 +1,56 @@
+// Start-up: the options fix the channel count and the simulation mode before anything else
+// runs; then the application object takes over.
+#include "app/Application.h"
+#include "app/StartupOptions.h"
+#include "settings/SettingsStore.h"
+
 #include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {
+    using namespace korvalen;
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    StartupOptions options;
+    QString error;
+    if (!ParseStartupOptions(arguments, options, error)) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 2;
+    }
+    if (options.ShowHelp) {
+        std::fputs(qPrintable(UsageText()), stdout);
+        return 0;
+    }
+    if (options.ShowVersion) {
+        std::printf("%s\n", qPrintable(VersionText));
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    QCoreApplication::setOrganizationName(QStringLiteral("Korvalen"));
+    QCoreApplication::setApplicationName(QStringLiteral("korvalen"));
+    QCoreApplication::setApplicationVersion(VersionText);
+    QApplication::setQuitOnLastWindowClosed(false); // the main window's exit decides
+
+    QString notice;
+    AppConfig config;
+    config.ChannelCount = options.ChannelCount;
+    config.SimulationMode = options.SimulationMode;
+    config.SettingsDir = ResolveSettingsFolder(
+        options.SettingsDir, CommonSettingsDir,
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+            .filePath(QStringLiteral("Korvalen")),
+        &notice);
+    if (!notice.isEmpty())
+        std::fprintf(stderr, "%s\n", qPrintable(notice));
+
+    Application application(config);
+    application.Start();
+    return app.exec();
 }

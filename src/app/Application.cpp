@@ -1,0 +1,99 @@
+#include "app/Application.h"
+
+#include "app/Helpers.h"
+#include "app/frmSplash.h"
+#include "instrument/InstrumentLink.h"
+#include "instrument/frmPortSettings.h"
+#include "mainwindow/AcquisitionPage.h"
+#include "mainwindow/frmMain.h"
+#include "measurefile/RecordFiles.h"
+#include "settings/SettingsStore.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QStandardPaths>
+
+namespace korvalen {
+
+Application::Application(AppConfig config)
+    : state_(std::move(config), messages_, clock_)
+{
+    // Every averaging sample lets pending events run, so that a stop is seen at once.
+    state_.Averaging.SetYield([] { QCoreApplication::processEvents(); });
+}
+
+Application::~Application() = default;
+
+void Application::Start()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+
+    splash_ = new frmSplash(state_.Config.ChannelCount, VersionText);
+    splash_->setAttribute(Qt::WA_DeleteOnClose);
+    splash_->show();
+    splash_->repaint();
+
+    state_.Settings =
+        std::make_unique<SettingsStore>(JoinPath(state_.Config.SettingsDir, SettingsFileName));
+    const QString dataDir =
+        GetDataDir(QCoreApplication::applicationDirPath(),
+                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    state_.Settings->LoadSettings(state_.Data, state_.Config.ChannelCount, dataDir, clock_.Now());
+
+    link_ = std::make_unique<InstrumentLink>(state_);
+
+    MainWindowHooks hooks;
+    // The port window's first use is the main window's port enumeration: its load reads the
+    // per-user store and checks the port, and shows itself when the port is unusable.
+    hooks.EnumeratePorts = [this] {
+        if (!portWindow_)
+            portWindow_ = std::make_unique<frmPortSettings>(state_, *link_, main_.get());
+        else
+            link_->EnumeratePorts();
+    };
+    hooks.ShowPortWindowModal = [this] {
+        if (portWindow_)
+            portWindow_->ShowModal();
+    };
+    hooks.StopInstrumentLink = [this] {
+        if (portWindow_)
+            portWindow_->StopInstrumentLink();
+    };
+    hooks.ShowAbout = [this] { ShowAbout(); };
+    hooks.Quit = [] { QCoreApplication::exit(0); };
+    main_ = std::make_unique<frmMain>(state_, std::move(hooks));
+    main_->Load();
+
+    QApplication::restoreOverrideCursor();
+
+    if (!state_.Config.SimulationMode) {
+        if (!portWindow_)
+            portWindow_ = std::make_unique<frmPortSettings>(state_, *link_, main_.get());
+        portWindow_->StartInstrumentLink();
+    }
+    connect(link_.get(), &InstrumentLink::ConnectionChanged, this, [this](bool connected) {
+        if (connected)
+            main_->acquisitionPage()->OnSourceRestored();
+    });
+
+    connect(splash_, &frmSplash::OkPressed, this, [this] {
+        splash_ = nullptr;
+        main_->show();
+    });
+
+    RecoverInterruptedRecordings();
+}
+
+void Application::RecoverInterruptedRecordings()
+{
+    for (const RecoveredRecording &recovered : RecoverUnflushed(RecordingFolder()))
+        state_.ShowMessage(RecoveryMessage(recovered), mb::Information);
+}
+
+void Application::ShowAbout()
+{
+    frmSplash about(state_.Config.ChannelCount, VersionText, main_.get());
+    about.exec();
+}
+
+} // namespace korvalen

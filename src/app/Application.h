@@ -1,0 +1,49 @@
+// The application object: owns the run's state, the real seams and the long-lived windows,
+// and runs the start-up order.
+#pragma once
+
+#include "app/AppState.h"
+#include "app/MessageBoxes.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace korvalen {
+
+class frmMain;
+class frmSplash;
+class InstrumentLink;
+class frmPortSettings;
+
+class Application : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Application(AppConfig config);
+    ~Application() override;
+
+    // Start-up: splash, settings, recovery of an interrupted recording, the main window and,
+    // in instrument mode, the instrument link. The main window shows when the splash's "&OK"
+    // is pressed.
+    void Start();
+
+    AppState &State() { return state_; }
+    frmMain *MainWindow() const { return main_.get(); }
+    frmSplash *Splash() const { return splash_; }
+
+private:
+    void RecoverInterruptedRecordings();
+    void ShowAbout();
+
+    MessageBoxes messages_;
+    SystemClock clock_;
+    AppState state_;
+    std::unique_ptr<InstrumentLink> link_;
+    std::unique_ptr<frmMain> main_;
+    // Declared after the main window, its owner, so that it goes first.
+    std::unique_ptr<frmPortSettings> portWindow_;
+    frmSplash *splash_ = nullptr;
+};
+
+} // namespace korvalen
