@@ -150,25 +150,35 @@ void AcquisitionPage::ReadTick()
     // has nothing to add to the one still running.
     if (inTick_)
         return;
-    const FlagGuard guard(inTick_);
+    bool connectionLost = false;
+    {
+        const FlagGuard guard(inTick_);
+        connectionLost = ReadOnce();
+    }
+    // Shown after the tick has ended: the box may stay open for hours on an unattended run,
+    // and when the instrument comes back meanwhile the ticks must show fresh readings again.
+    if (connectionLost)
+        state_.ShowMessage(QStringLiteral("There are some problem on connection.") +
+                               QLatin1Char('\n') +
+                               QStringLiteral("Click on button Start to start reading again."),
+                           mb::Exclamation);
+}
 
+bool AcquisitionPage::ReadOnce()
+{
     SetHeadingRed(!headingRed_);
     Averager &averaging = state_.Averaging;
     averaging.AcquireAveraged(averaged_);
     if (busy_ && averaging.AveragingReady)
         SetBusy(false);
     if (!reading_ || !averaging.ReadingActive || !averaging.AveragingReady)
-        return;
+        return false;
 
     if (averaging.SourceStatus == 0) {
         // Stopped first: the message box's event loop must not run further ticks.
         SetReading(false);
         stoppedByConnection_ = true;
-        state_.ShowMessage(QStringLiteral("There are some problem on connection.") +
-                               QLatin1Char('\n') +
-                               QStringLiteral("Click on button Start to start reading again."),
-                           mb::Exclamation);
-        return;
+        return true;
     }
 
     ConvertSlots(state_.Data, table_.Active, averaged_, converted_);
@@ -180,6 +190,7 @@ void AcquisitionPage::ReadTick()
         ShowChannelReading(table_.Columns[c], state_.Data, c, positions_[c], averaged_, converted_);
         ShowColumn(c);
     }
+    return false;
 }
 
 void AcquisitionPage::ShowColumn(int channel)

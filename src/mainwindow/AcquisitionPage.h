@@ -83,6 +83,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One read tick's work; true when the source has lost its instrument.
+    bool ReadOnce();
     void BuildControls();
     void BuildGrid();
     void OnRecordModeChanged(int index);

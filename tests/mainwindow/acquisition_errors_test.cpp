@@ -166,6 +166,27 @@ TEST_F(AcquisitionErrorsTest, LostConnectionStopsReadingAndItsReturnResumesTheRe
     EXPECT_EQ(messages.Shown.size(), 1);
 }
 
+// Regression: the connection message used to be shown from inside the read tick, so every
+// tick was dropped for as long as the box stayed open, and the grid (and every automatic
+// record) kept the values from before the loss after the instrument came back.
+TEST_F(AcquisitionErrorsTest, ReadingResumesWhileTheConnectionMessageIsStillOpen)
+{
+    MakeCaChannel();
+    source.StatusValue = 0;
+    QString shownWhileOpen;
+    messages.OnShow = [&](const test::ShownMessage &) {
+        source.StatusValue = 1;
+        source.Values[0] = 48.0f;
+        page->OnSourceRestored();
+        page->ReadTick();
+        shownWhileOpen = Entry(EntryRow::Ppm, 0);
+    };
+    page->ReadTick();
+    ASSERT_EQ(messages.Shown.size(), 1);
+    EXPECT_EQ(shownWhileOpen, QStringLiteral("100.0"));
+    EXPECT_TRUE(page->IsReading());
+}
+
 TEST_F(AcquisitionErrorsTest, OnlyAStopForALostConnectionIsUndoneByItsReturn)
 {
     MakeCaChannel();
