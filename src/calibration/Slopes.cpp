@@ -3,6 +3,7 @@
 #include "app/Helpers.h"
 
 #include <cmath>
+#include <limits>
 
 namespace korvalen {
 
@@ -12,8 +13,8 @@ float RoundSlopeToShown(double slope)
     return shown.toFloat();
 }
 
-std::optional<float> SegmentSlope(bool linear, float standard0, float milliVolts0, float standard1,
-                                  float milliVolts1)
+std::optional<double> ExactSegmentSlope(bool linear, float standard0, float milliVolts0,
+                                        float standard1, float milliVolts1)
 {
     const double dy = static_cast<double>(milliVolts1) - static_cast<double>(milliVolts0);
     double dx = 0.0;
@@ -24,12 +25,21 @@ std::optional<float> SegmentSlope(bool linear, float standard0, float milliVolts
             return std::nullopt;
         dx = Log10(standard1) - Log10(standard0);
     }
-    if (dx == 0.0 || !std::isfinite(dx))
+    if (dx == 0.0 || !std::isfinite(dx) || !std::isfinite(dy))
         return std::nullopt;
     const double slope = dy / dx;
-    if (!std::isfinite(slope) || std::fabs(slope) > 3.4e38)
+    if (!std::isfinite(slope) || std::fabs(slope) > std::numeric_limits<float>::max())
         return std::nullopt;
-    return RoundSlopeToShown(slope);
+    return slope;
+}
+
+std::optional<float> SegmentSlope(bool linear, float standard0, float milliVolts0, float standard1,
+                                  float milliVolts1)
+{
+    const auto slope = ExactSegmentSlope(linear, standard0, milliVolts0, standard1, milliVolts1);
+    if (!slope)
+        return std::nullopt;
+    return RoundSlopeToShown(*slope);
 }
 
 int RecomputeSlopes(CalibrationRecord &calibration, bool linear)

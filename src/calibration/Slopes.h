@@ -1,5 +1,6 @@
 // The slope of a calibration segment: mV per pH unit for a pH electrode, mV per decade of
-// concentration for an ion-selective one, held rounded to the form the summary shows.
+// concentration for an ion-selective one. The single-electrode summary holds slopes rounded to
+// the form it shows; the simultaneous calibration keeps them as computed.
 #pragma once
 
 #include "app/Model.h"
@@ -7,6 +8,11 @@
 #include <optional>
 
 namespace korvalen {
+
+// The slope between two points as computed; nullopt on an arithmetic failure (equal standards,
+// a concentration of 0 or below, a value that is not finite, overflow of a single float).
+std::optional<double> ExactSegmentSlope(bool linear, float standard0, float milliVolts0,
+                                        float standard1, float milliVolts1);
 
 // The slope between two points, rounded as FormatReading(·, 0, 0.01, 10000) shows it;
 // nullopt on an arithmetic failure (equal standards, a concentration of 0 or below, overflow).

@@ -1,0 +1,124 @@
+#include "calibration/CalibWidgets.h"
+
+#include "app/Helpers.h"
+#include "app/Seams.h"
+#include "app/WindowHelpers.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QUrl>
+
+namespace korvalen {
+
+QFont CalibFont()
+{
+    QFont font = QApplication::font();
+    font.setFamilies({QStringLiteral("MS Sans Serif"), QStringLiteral("Nimbus Sans"),
+                      QStringLiteral("Liberation Sans"), QStringLiteral("Arial"),
+                      QStringLiteral("Helvetica")});
+    font.setPointSizeF(8.25);
+    font.setBold(false);
+    return font;
+}
+
+void PlaceTwips(QWidget *widget, int x, int y, int width, int height)
+{
+    widget->setGeometry(Px(x), Px(y), Px(width), Px(height));
+}
+
+void PaintDialogGrey(QWidget *dialog)
+{
+    QPalette palette = dialog->palette();
+    palette.setColor(QPalette::Window, DialogGrey);
+    palette.setColor(QPalette::Button, DialogGrey);
+    // The toolkit's own greyed text is too light to read on this background.
+    const QColor greyed(128, 128, 128);
+    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+        palette.setColor(QPalette::Disabled, role, greyed);
+    dialog->setPalette(palette);
+    dialog->setAutoFillBackground(true);
+}
+
+void SetBoxColour(QLineEdit *box, bool current)
+{
+    QPalette palette = box->palette();
+    palette.setColor(QPalette::Base, current ? BoxWhite : DialogGrey);
+    box->setPalette(palette);
+}
+
+bool BoxIsWhite(const QLineEdit *box)
+{
+    return box->palette().color(QPalette::Base) == BoxWhite;
+}
+
+void MakeReadingCell(QLabel *label)
+{
+    label->setAutoFillBackground(true);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::Window, BoxWhite);
+    label->setPalette(palette);
+    label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setIndent(3);
+}
+
+EtchedRule::EtchedRule(QWidget *parent)
+    : QFrame(parent)
+{
+    setFrameStyle(QFrame::HLine | QFrame::Sunken);
+    setLineWidth(1);
+    QPalette palette = this->palette();
+    palette.setColor(QPalette::Dark, QColor(128, 128, 128));
+    palette.setColor(QPalette::Light, QColor(255, 255, 255));
+    setPalette(palette);
+}
+
+void EtchedRule::PlaceRule(int left, int top, int right)
+{
+    setGeometry(Px(left), Px(top), Px(right) - Px(left), 2);
+}
+
+void BusyPointer::Show()
+{
+    if (showing_)
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    showing_ = true;
+}
+
+void BusyPointer::Restore()
+{
+    if (!showing_)
+        return;
+    QApplication::restoreOverrideCursor();
+    showing_ = false;
+}
+
+UrlOpener DesktopUrlOpener()
+{
+    return [](const QUrl &url) { return QDesktopServices::openUrl(url); };
+}
+
+void OpenHelpFile(const QString &fileName, MessageSeam &messages, const UrlOpener &opener)
+{
+    const QString path = AppFilePath(fileName);
+    if (!FileExists(path)) {
+        ShowMessage(
+            messages,
+            QStringLiteral("The help file %1 cannot be found.").arg(QDir::toNativeSeparators(path)),
+            mb::Exclamation);
+        return;
+    }
+    if (!opener || !opener(QUrl::fromLocalFile(path))) {
+        ShowMessage(messages,
+                    QStringLiteral("No program is available to show the help file %1.")
+                        .arg(QDir::toNativeSeparators(path)),
+                    mb::Exclamation);
+    }
+}
+
+} // namespace korvalen

@@ -1,0 +1,154 @@
+#include "calibration/PrintLayout.h"
+
+#include "app/Helpers.h"
+#include "calibration/CalibPoints.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QPaintDevice>
+#include <QPainter>
+
+namespace korvalen {
+
+namespace {
+
+constexpr double TwipsPerInch = 1440.0;
+constexpr double Inset = 10.0; // twips
+
+QFont PrintFont(bool bold)
+{
+    QFont font;
+    font.setPointSizeF(PrintPointSize);
+    font.setBold(bold);
+    return font;
+}
+
+class PrintWriter
+{
+public:
+    PrintWriter(PrintLayout &layout, const PrintMetrics &metrics)
+        : layout_(layout)
+        , metrics_(metrics)
+    {
+    }
+    void At(int column, int line, const QString &text)
+    {
+        layout_.Texts.append({text, CharacterColumn(metrics_, column), Line(line), bold_});
+    }
+    double Line(int line) const { return line * metrics_.LineHeight; }
+    void SetBold(bool bold) { bold_ = bold; }
+
+private:
+    PrintLayout &layout_;
+    const PrintMetrics &metrics_;
+    bool bold_ = false;
+};
+
+} // namespace
+
+double CharacterColumn(const PrintMetrics &metrics, int column)
+{
+    return (column - 1) * metrics.AbcWidth / 3.0;
+}
+
+PrintLayout LayoutPrintout(const PrintInput &input, const PrintMetrics &metrics, double pageWidth,
+                           double paperWidth)
+{
+    PrintLayout layout;
+    PrintWriter out(layout, metrics);
+    const CalibrationRecord &calibration = input.Calibration;
+    const double ruleEnd = paperWidth - 2.0 * metrics.AbcWidth;
+
+    out.SetBold(true);
+    layout.Texts.append(
+        {PrintTitle, (pageWidth - metrics.AbcWidth - metrics.TitleWidth) / 2.0, out.Line(2), true});
+    layout.Rules.append({0.0, ruleEnd, out.Line(3), 3});
+
+    out.At(5, 4, QStringLiteral("Electrode Type      :"));
+    out.At(30, 4, input.ElectrodeType);
+    out.At(5, 5, QStringLiteral("Located Channel    :"));
+    out.At(30, 5, QStringLiteral("Channel %1").arg(input.Channel + 1));
+    out.At(5, 6, QStringLiteral("Last Calib. Date    :"));
+    out.At(30, 6, calibration.CalibDate);
+    layout.Rules.append({0.0, ruleEnd, out.Line(7), 3});
+
+    const int count = std::clamp<int>(calibration.CalibPointCount, 0, MaxCalibPoints);
+    out.At(5, 8, QStringLiteral("Calibration Points :"));
+    out.At(30, 8, QString::number(calibration.CalibPointCount));
+
+    if (input.ElectrodeType == QLatin1String("H (pH)")) {
+        out.At(5, 10, QStringLiteral("Calibration Point:"));
+        out.At(30, 10, QStringLiteral("pH Buffer"));
+    } else {
+        out.At(5, 10, QStringLiteral("Standards:"));
+        out.At(30, 10,
+               UnitPosition(calibration.CalibUnit) == UnitMolPerLitre
+                   ? QStringLiteral("Concentration (mol/l)")
+                   : QStringLiteral("Concentration(ppm)"));
+    }
+    out.At(60, 10, QStringLiteral("mV"));
+    out.At(80, 10, QStringLiteral("Slope"));
+
+    out.SetBold(false);
+    for (int i = 1; i <= count; ++i) {
+        out.At(10, 10 + i, QString::number(i));
+        out.At(35, 10 + i, FormatGeneral(calibration.CalibStandards[i - 1]));
+        out.At(65, 10 + i, FormatGeneral(calibration.CalibMilliVolts[i - 1]));
+        if (i > 1)
+            out.At(88, 10 + i, FormatGeneral(calibration.CalibSlopes[i - 2]));
+    }
+    return layout;
+}
+
+PrintMetrics MeasurePrintMetrics(QPaintDevice *device)
+{
+    const QFontMetricsF regular(PrintFont(false), device);
+    const QFontMetricsF bold(PrintFont(true), device);
+    const double twipsPerPixel = TwipsPerInch / device->logicalDpiY();
+    const double twipsPerPixelX = TwipsPerInch / device->logicalDpiX();
+    PrintMetrics metrics;
+    metrics.LineHeight = 1.25 * regular.height() * twipsPerPixel;
+    metrics.AbcWidth = regular.horizontalAdvance(QStringLiteral("ABC")) * twipsPerPixelX;
+    metrics.TitleWidth = bold.horizontalAdvance(PrintTitle) * twipsPerPixelX;
+    return metrics;
+}
+
+void PaintPrintout(QPainter &painter, const PrintLayout &layout, const QRectF &printable)
+{
+    QPaintDevice *device = painter.device();
+    const double sx = device->logicalDpiX() / TwipsPerInch;
+    const double sy = device->logicalDpiY() / TwipsPerInch;
+    auto toDevice = [&](double x, double y) {
+        return QPointF(printable.left() + (x + Inset) * sx, printable.top() + (y + Inset) * sy);
+    };
+
+    painter.save();
+    for (const PrintRule &rule : layout.Rules) {
+        painter.setPen(QPen(Qt::black, rule.Width));
+        painter.drawLine(toDevice(rule.X0, rule.Y), toDevice(rule.X1, rule.Y));
+    }
+    const QFont regular = PrintFont(false);
+    const QFont bold = PrintFont(true);
+    const QFontMetricsF regularMetrics(regular, device);
+    const QFontMetricsF boldMetrics(bold, device);
+    painter.setPen(Qt::black);
+    for (const PrintText &text : layout.Texts) {
+        painter.setFont(text.Bold ? bold : regular);
+        const double ascent = text.Bold ? boldMetrics.ascent() : regularMetrics.ascent();
+        painter.drawText(toDevice(text.X, text.Y) + QPointF(0.0, ascent), text.Text);
+    }
+    painter.restore();
+}
+
+void PrintSummary(QPainter &painter, const PrintInput &input, const QRectF &printable,
+                  const QRectF &paper)
+{
+    QPaintDevice *device = painter.device();
+    const double twipsX = TwipsPerInch / device->logicalDpiX();
+    const PrintMetrics metrics = MeasurePrintMetrics(device);
+    const PrintLayout layout =
+        LayoutPrintout(input, metrics, printable.width() * twipsX, paper.width() * twipsX);
+    PaintPrintout(painter, layout, printable);
+}
+
+} // namespace korvalen

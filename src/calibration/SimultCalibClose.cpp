@@ -1,0 +1,173 @@
+// SimultCalib: the keyboard and the close request that stores every chosen channel.
+#include "calibration/SimultCalib.h"
+
+#include "app/Helpers.h"
+#include "settings/SettingsStore.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace korvalen {
+
+namespace {
+
+// The focus coming back with the window (or from a list's popup) is not the user moving to
+// another box, and must not stop a reading.
+bool IsUserFocus(const QEvent *event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+bool IsEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+} // namespace
+
+bool SimultCalib::HandleBoxKey(int j, QKeyEvent *event)
+{
+    if (j != currentPoint_)
+        return true;
+    if (IsEnter(event)) {
+        cmdSysClicked(1);
+        return true;
+    }
+    return false;
+}
+
+bool SimultCalib::eventFilter(QObject *watched, QEvent *event)
+{
+    for (int j = 0; j < MaxCalibPoints; ++j) {
+        if (watched != txtDat_[j])
+            continue;
+        if (event->type() == QEvent::FocusIn && IsUserFocus(event))
+            BoxGotFocus(j);
+        else if (event->type() == QEvent::KeyPress)
+            return HandleBoxKey(j, static_cast<QKeyEvent *>(event));
+        return false;
+    }
+    if (watched == cboUnits_ && event->type() == QEvent::FocusOut) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason) {
+            QTimer::singleShot(0, this, [this] {
+                if (dialogPage_ == 1 && !ended_)
+                    FocusBox(currentPoint_);
+            });
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void SimultCalib::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (cmdSys_[2]->isVisibleTo(this))
+            cmdSys_[2]->click();
+        event->accept();
+        return;
+    }
+    if (IsEnter(event)) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void SimultCalib::reject()
+{
+    // Esc is "&Clear"'s key; closing goes through the close request.
+}
+
+bool SimultCalib::PointComplete(int j) const
+{
+    if (!pointRecorded_[j])
+        return false;
+    // A channel ticked after the point was recorded has no reading of it.
+    for (int i = 0; i < channelCount_; ++i) {
+        if (selectedChannels_[i] && Cell(j, i)->text().isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void SimultCalib::closeEvent(QCloseEvent *event)
+{
+    if (ended_ || QueryUnload()) {
+        if (!ended_)
+            EndDialog();
+        event->accept();
+    } else {
+        event->ignore();
+    }
+}
+
+bool SimultCalib::QueryUnload()
+{
+    if (cancelPressed_) {
+        cancelPressed_ = false;
+        return true;
+    }
+    const int n = ChosenPoints();
+    for (int j = 0; j < n; ++j) {
+        if (PointComplete(j))
+            continue;
+        return state_.ShowMessage(NotCompletedQuestion,
+                                  mb::YesNo + mb::Question + mb::DefaultButton2) == mb::Yes;
+    }
+    return StoreAll();
+}
+
+bool SimultCalib::StoreAll()
+{
+    const int n = ChosenPoints();
+    const bool ph = PhMode();
+    PointArray standards{};
+    for (int j = 0; j < n; ++j)
+        standards[j] = static_cast<float>(LeadingNumber(txtDat_[j]->text()));
+    // The conversion takes the logarithm of every standard of an ion-selective calibration.
+    if (!ph && !StandardsUsable(n, standards)) {
+        state_.ShowMessage(IncorrectCalibrationMessage, mb::Exclamation);
+        return false;
+    }
+    StopReading();
+    const QString date = FormatStamp(state_.Time.Now());
+    QList<int> stored;
+    for (int i = 0; i < channelCount_; ++i) {
+        if (!selectedChannels_[i])
+            continue;
+        PointArray readings{};
+        for (int j = 0; j < n; ++j)
+            readings[j] = static_cast<float>(LeadingNumber(Cell(j, i)->text()));
+        StoreCalibration(state_.Data.Calibrations[i],
+                         SimultCalibration(n, standards, readings, ph, shownUnit_, date));
+        if (state_.Settings)
+            state_.Settings->ArchiveChannel(state_.Data, i);
+        stored.append(i);
+    }
+    if (onStored_) {
+        for (const int i : stored)
+            onStored_(i);
+    }
+    return true;
+}
+
+void SimultCalib::EndDialog()
+{
+    ended_ = true;
+    tmrRead_->stop();
+    state_.Averaging.Stop();
+    busy_.Restore();
+    if (mainWindow_)
+        mainWindow_->setEnabled(true);
+}
+
+} // namespace korvalen

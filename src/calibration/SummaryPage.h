@@ -1,0 +1,39 @@
+// The summary page of the single-electrode dialog: repaints its current layout whenever the
+// toolkit asks, so the drawing persists when the page is covered. Printing of the stored
+// summary on the default printer lives here too.
+#pragma once
+
+#include "calibration/PrintLayout.h"
+#include "calibration/SummaryLayout.h"
+
+#include <QWidget>
+
+namespace korvalen {
+
+class MessageSeam;
+
+class SummaryPage final : public QWidget
+{
+public:
+    explicit SummaryPage(QWidget *parent);
+    void SetLayout(SummaryLayout layout);
+    void ClearPage();
+    const SummaryLayout &PageLayout() const { return layout_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    SummaryLayout layout_;
+};
+
+// Prints the summary on the system's default printer without a dialog; no printer, or a
+// printer that fails, is told with a message.
+void PrintOnDefaultPrinter(const PrintInput &input, MessageSeam &messages);
+
+inline const QString NoPrinterMessage =
+    QStringLiteral("No printer is available. The calibration summary was not printed.");
+inline const QString PrintFailedMessage =
+    QStringLiteral("The printer could not print the calibration summary.");
+
+} // namespace korvalen

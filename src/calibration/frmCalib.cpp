@@ -1,0 +1,317 @@
+#include "calibration/frmCalib.h"
+
+#include "app/Helpers.h"
+#include "app/WindowHelpers.h"
+#include "calibration/SummaryPage.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace korvalen {
+
+namespace {
+
+// The dialog's design, in twips of its client area.
+constexpr int Left = 120;
+constexpr int LabelWidth = 1500;
+constexpr int X0 = 1680; // the standard boxes' left edge, where the summary page starts
+constexpr int InfoTop[] = {120, 420, 720};
+constexpr int UpperRule = 1080;
+constexpr int CountTop = 1200; // "Calibration Points:"
+constexpr int HeadingTop = 1620;
+constexpr int RowTop0 = 2040;
+constexpr int RowPitch = 405;
+constexpr int BoxHeight = 330;
+constexpr int LabelDrop = 45; // a label's text stands level with the text of its box
+constexpr int LabelHeight = 240;
+constexpr int BoxWidth = 1935;
+constexpr int SignalLeft = X0 + 1935; // "Signal (mV)": x1 and x2 of the page derive from it
+constexpr int SignalWidth = 1200;
+constexpr int ReadingLeft = X0 + 2040;
+constexpr int ReadingWidth = 1095;
+constexpr int ButtonWidth = 1095;
+constexpr int ButtonGap = 90;
+constexpr int ButtonHeight = 375;
+constexpr int PageTop = CountTop + LabelDrop;
+// The buttons stand in the order cmdSys(0), (1), (4), (2), (3).
+constexpr int ButtonSlot[] = {0, 1, 3, 4, 2};
+constexpr int FinishRight = Left + 4 * (ButtonWidth + ButtonGap) + ButtonWidth;
+constexpr int RuleRight = FinishRight + 150;
+constexpr int ClientWidth = RuleRight + Left;
+
+int RowTop(int x)
+{
+    return RowTop0 + x * RowPitch;
+}
+
+} // namespace
+
+frmCalib::frmCalib(AppState &state, QWidget *mainWindow, std::function<void(int)> onStored)
+    : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+    , state_(state)
+    , mainWindow_(mainWindow)
+    , onStored_(std::move(onStored))
+    , urlOpener_(DesktopUrlOpener())
+    , printer_([&state](const PrintInput &input) { PrintOnDefaultPrinter(input, state.Messages); })
+    , channel_(std::clamp<int>(state.Data.CalibratingChannel, 0, MaxChannels - 1))
+{
+    // Not a child of the main window: disabling that must leave this dialog usable.
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("frmCalib"));
+    setModal(false);
+    setFont(CalibFont());
+    PaintDialogGrey(this);
+    BuildControls();
+    Load();
+}
+
+frmCalib::~frmCalib()
+{
+    if (!ended_)
+        EndDialog();
+}
+
+void frmCalib::BuildControls()
+{
+    auto label = [this](const QString &name, const QString &text) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(name);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return l;
+    };
+    static const char *const titles[] = {
+        "Electrode Type:", "Located Channel:", "Last Calib Date:", "Calibration Points:",
+        "Standards:",      "pH Buffer",        "Signal (mV)"};
+    for (int i = 0; i < 7; ++i)
+        lblTitle_[i] = label(QStringLiteral("lblTitle%1").arg(i), QString::fromLatin1(titles[i]));
+    for (int i = 0; i < 3; ++i) {
+        PlaceTwips(lblTitle_[i], Left, InfoTop[i], LabelWidth, LabelHeight);
+        lblInfo_[i] = label(QStringLiteral("lblInfo%1").arg(i), QString());
+        PlaceTwips(lblInfo_[i], X0, InfoTop[i], RuleRight - X0, LabelHeight);
+    }
+    PlaceTwips(lblTitle_[3], Left, CountTop + LabelDrop, LabelWidth, LabelHeight);
+    PlaceTwips(lblTitle_[4], Left, HeadingTop + LabelDrop, LabelWidth, LabelHeight);
+    PlaceTwips(lblTitle_[5], X0, HeadingTop + LabelDrop, BoxWidth, LabelHeight);
+    PlaceTwips(lblTitle_[6], SignalLeft, HeadingTop + LabelDrop, SignalWidth, LabelHeight);
+    lblTitle_[6]->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    cboCalibPtrs_ = new QComboBox(this);
+    cboCalibPtrs_->setObjectName(QStringLiteral("cboCalibPtrs"));
+    PlaceTwips(cboCalibPtrs_, X0, CountTop, 900, BoxHeight);
+    cboCalibPtrs_->installEventFilter(this);
+    cboUnits_ = new QComboBox(this);
+    cboUnits_->setObjectName(QStringLiteral("cboUnits"));
+    PlaceTwips(cboUnits_, X0, HeadingTop, BoxWidth, BoxHeight);
+
+    for (int x = 0; x < MaxCalibPoints; ++x) {
+        lblTitle_[7 + x] =
+            label(QStringLiteral("lblTitle%1").arg(7 + x), QStringLiteral("%1.").arg(x + 1));
+        PlaceTwips(lblTitle_[7 + x], Left, RowTop(x) + LabelDrop, LabelWidth, LabelHeight);
+        txtEntry_[x] = new QLineEdit(this);
+        txtEntry_[x]->setObjectName(QStringLiteral("txtEntry%1").arg(x));
+        PlaceTwips(txtEntry_[x], X0, RowTop(x), BoxWidth, BoxHeight);
+        txtEntry_[x]->installEventFilter(this);
+        SetBoxColour(txtEntry_[x], x == 0);
+        lblReading_[x] = label(QStringLiteral("lblReading%1").arg(x), QString());
+        MakeReadingCell(lblReading_[x]);
+        PlaceTwips(lblReading_[x], ReadingLeft, RowTop(x), ReadingWidth, BoxHeight);
+    }
+
+    linDividor_[0] = new EtchedRule(this);
+    linDividor_[1] = new EtchedRule(this);
+    linDividor_[0]->setObjectName(QStringLiteral("linDividorUpper"));
+    linDividor_[1]->setObjectName(QStringLiteral("linDividorLower"));
+
+    picPage_ = new SummaryPage(this);
+    picPage_->setObjectName(QStringLiteral("picPage"));
+    picPage_->hide();
+
+    static const char *const buttons[] = {"&Read", "&Clear", "&Help", "&Finish", "C&ancel"};
+    for (int i = 0; i < 5; ++i) {
+        cmdSys_[i] = new QPushButton(QString::fromLatin1(buttons[i]), this);
+        cmdSys_[i]->setObjectName(QStringLiteral("cmdSys%1").arg(i));
+        cmdSys_[i]->setAutoDefault(false);
+        connect(cmdSys_[i], &QPushButton::clicked, this, [this, i] { cmdSysClicked(i); });
+    }
+
+    tmrRead_ = new QTimer(this);
+    tmrRead_->setObjectName(QStringLiteral("tmrRead"));
+    tmrRead_->setInterval(state_.Config.SimulationMode ? 1500 : 50);
+    connect(tmrRead_, &QTimer::timeout, this, &frmCalib::ReadTick);
+
+    connect(cboCalibPtrs_, &QComboBox::currentIndexChanged, this, &frmCalib::PointCountChanged);
+    connect(cboUnits_, &QComboBox::currentIndexChanged, this, &frmCalib::UnitChanged);
+}
+
+void frmCalib::Load()
+{
+    const ElectrodeRecord &electrode = state_.Data.Electrodes[channel_];
+    const CalibrationRecord &calibration = state_.Data.Calibrations[channel_];
+    cancelPressed_ = false;
+    loadingForm_ = true;
+    currentPoint_ = 0;
+    pointRecorded_.fill(false);
+    boxHighlighted_ = true;
+    linear_ = IsPhType(electrode.ElectrodeType);
+
+    {
+        const QSignalBlocker blocker(cboCalibPtrs_);
+        for (int n = 2; n <= MaxCalibPoints; ++n)
+            cboCalibPtrs_->addItem(QString::number(n));
+        const int stored = calibration.CalibPointCount;
+        cboCalibPtrs_->setCurrentIndex(stored >= 2 && stored <= MaxCalibPoints ? stored - 2 : 0);
+    }
+    PointCountChanged(cboCalibPtrs_->currentIndex());
+
+    if (linear_) {
+        state_.Data.LinearTableMode = -1;
+        cboUnits_->hide();
+        lblTitle_[5]->show();
+        lblTitle_[4]->setText(QStringLiteral("Calibration Point:"));
+        txtEntry_[0]->setText(QStringLiteral("< Type pH value here >"));
+    } else {
+        state_.Data.LinearTableMode = 0;
+        {
+            const QSignalBlocker blocker(cboUnits_);
+            cboUnits_->addItem(QStringLiteral("Concentration (ppm)"));
+            cboUnits_->addItem(QStringLiteral("Concentration (mol/l)"));
+            cboUnits_->setCurrentIndex(UnitPosition(calibration.CalibUnit));
+        }
+        UnitChanged(cboUnits_->currentIndex());
+        lblTitle_[5]->hide();
+        lblTitle_[4]->setText(QStringLiteral("Standards:"));
+        cboUnits_->show();
+        cboUnits_->raise();
+    }
+
+    lblInfo_[0]->setText(electrode.ElectrodeType);
+    lblInfo_[1]->setText(QStringLiteral("Channel %1").arg(channel_ + 1));
+    if (calibration.CalibPointCount <= 0) {
+        lblInfo_[2]->setText(QStringLiteral("None"));
+        ShowSummary(View::Entry);
+    } else {
+        lblInfo_[2]->setText(calibration.CalibDate);
+        for (int x = 0; x < std::min<int>(calibration.CalibPointCount, MaxCalibPoints); ++x) {
+            pointStandards_[x] = calibration.CalibStandards[x];
+            pointReadings_[x] = calibration.CalibMilliVolts[x];
+        }
+        ShowSummary(View::Stored);
+    }
+
+    loadingForm_ = false;
+    SetTopmost(this);
+    busy_.Restore();
+    if (mainWindow_)
+        mainWindow_->setEnabled(false);
+}
+
+void frmCalib::LayoutForPointCount()
+{
+    const int n = std::max(chosenPoints_, 1);
+    const int rule = RowTop(n - 1) + BoxHeight + 200;
+    const int buttonsTop = rule + 15 + 200;
+    for (int i = 0; i < 5; ++i) {
+        PlaceTwips(cmdSys_[i], Left + ButtonSlot[i] * (ButtonWidth + ButtonGap), buttonsTop,
+                   ButtonWidth, ButtonHeight);
+    }
+    PlaceRules(RuleRight);
+    linDividor_[1]->PlaceRule(Left, rule, RuleRight);
+    PlaceTwips(picPage_, X0, PageTop, RuleRight - X0, rule - PageTop);
+    setFixedSize(Px(ClientWidth), Px(buttonsTop + ButtonHeight + 300));
+}
+
+void frmCalib::PlaceRules(int right)
+{
+    linDividor_[0]->PlaceRule(Left, UpperRule, right);
+}
+
+SummaryGeometry frmCalib::PageGeometry() const
+{
+    SummaryGeometry geometry;
+    geometry.X1 = SignalLeft - X0 - 200;
+    geometry.X2 = SignalLeft + SignalWidth - X0 - 350;
+    geometry.HeadingY = HeadingTop + LabelDrop - PageTop;
+    for (int x = 0; x < MaxCalibPoints; ++x)
+        geometry.RowTop[x] = RowTop(x) + LabelDrop - PageTop;
+    geometry.RowHeight = LabelHeight;
+    return geometry;
+}
+
+QString frmCalib::StandardHeading() const
+{
+    return linear_ ? QStringLiteral("pH Buffer") : cboUnits_->currentText();
+}
+
+void frmCalib::ShowSummary(View view)
+{
+    view_ = view;
+    const bool entry = view == View::Entry;
+    cboCalibPtrs_->setVisible(entry);
+    cboUnits_->setVisible(entry && !linear_);
+    lblTitle_[5]->setVisible(linear_);
+    if (entry) {
+        picPage_->hide();
+        cmdSys_[0]->setText(calibcaption::Read);
+        cmdSys_[1]->setText(QStringLiteral("&Clear"));
+        for (int i : {0, 1, 3, 4})
+            cmdSys_[i]->show();
+        setWindowTitle(QStringLiteral("Electrode Calibration"));
+        return;
+    }
+
+    setWindowTitle(QStringLiteral("Calibration Summary"));
+    if (view == View::Confirmation) {
+        cmdSys_[1]->setText(QStringLiteral("&Back"));
+        cmdSys_[0]->hide();
+        cmdSys_[4]->hide();
+        cmdSys_[3]->show();
+    } else {
+        cmdSys_[0]->setText(calibcaption::Continue);
+        cmdSys_[1]->setText(QStringLiteral("&Print"));
+        cmdSys_[0]->show();
+        cmdSys_[4]->show();
+        cmdSys_[3]->hide();
+    }
+    picPage_->show();
+    picPage_->raise();
+
+    // The stored view shows the channel's own points, however many it holds.
+    const int stored = state_.Data.Calibrations[channel_].CalibPointCount;
+    SummaryInput input;
+    input.PointCount = view == View::Stored ? std::clamp(stored, 1, MaxCalibPoints) : chosenPoints_;
+    input.Standards = pointStandards_;
+    input.Readings = pointReadings_;
+    input.Linear = linear_;
+    input.StandardHeading = StandardHeading();
+    SummaryLayout layout = LayoutSummary(input, PageGeometry());
+    if (view == View::Stored) {
+        state_.Data.Calibrations[channel_].CalibSlopes = layout.Slopes;
+    } else {
+        pendingSlopes_ = layout.Slopes;
+        pendingFailed_ = layout.Failed;
+    }
+    const bool failed = layout.Failed;
+    picPage_->SetLayout(std::move(layout));
+    if (failed)
+        state_.ShowMessage(IncorrectCalibrationMessage, mb::Exclamation);
+}
+
+const SummaryLayout &frmCalib::Summary() const
+{
+    return picPage_->PageLayout();
+}
+
+void frmCalib::PrintSummary()
+{
+    PrintInput input;
+    input.ElectrodeType = state_.Data.Electrodes[channel_].ElectrodeType;
+    input.Channel = channel_;
+    input.Calibration = state_.Data.Calibrations[channel_];
+    if (printer_)
+        printer_(input);
+}
+
+} // namespace korvalen
