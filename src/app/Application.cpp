@@ -2,6 +2,8 @@
 
 #include "app/Helpers.h"
 #include "app/frmSplash.h"
+#include "calibration/SimultCalib.h"
+#include "calibration/frmCalib.h"
 #include "instrument/InstrumentLink.h"
 #include "instrument/frmPortSettings.h"
 #include "mainwindow/AcquisitionPage.h"
@@ -22,7 +24,11 @@ Application::Application(AppConfig config)
     state_.Averaging.SetYield([] { QCoreApplication::processEvents(); });
 }
 
-Application::~Application() = default;
+Application::~Application()
+{
+    // A calibration dialog works on the averaging state: it goes before the state does.
+    delete calibrationDialog_.data();
+}
 
 void Application::Start()
 {
@@ -59,6 +65,19 @@ void Application::Start()
         if (portWindow_)
             portWindow_->StopInstrumentLink();
     };
+    hooks.OpenCalibration = [this](int) {
+        auto *dialog = new frmCalib(state_, main_.get(), [this](int c) { ShowCalibrationDate(c); });
+        calibrationDialog_ = dialog;
+        dialog->move(main_->CalibrationDialogPosition());
+        dialog->show();
+    };
+    hooks.OpenSimultaneousCalibration = [this] {
+        auto *dialog =
+            new SimultCalib(state_, main_.get(), [this](int c) { ShowCalibrationDate(c); });
+        calibrationDialog_ = dialog;
+        dialog->move(main_->SimultaneousDialogPosition());
+        dialog->show();
+    };
     hooks.ShowAbout = [this] { ShowAbout(); };
     hooks.Quit = [] { QCoreApplication::exit(0); };
     main_ = std::make_unique<frmMain>(state_, std::move(hooks));
@@ -88,6 +107,11 @@ void Application::RecoverInterruptedRecordings()
 {
     for (const RecoveredRecording &recovered : RecoverUnflushed(RecordingFolder()))
         state_.ShowMessage(RecoveryMessage(recovered), mb::Information);
+}
+
+void Application::ShowCalibrationDate(int channel)
+{
+    main_->SetCalibrationDate(channel, state_.Data.Calibrations[channel].CalibDate);
 }
 
 void Application::ShowAbout()

@@ -6,6 +6,8 @@
 #include "app/MessageBoxes.h"
 
 #include <QObject>
+#include <QPointer>
+#include <QWidget>
 
 #include <memory>
 
@@ -35,6 +37,7 @@ public:
 private:
     void RecoverInterruptedRecordings();
     void ShowAbout();
+    void ShowCalibrationDate(int channel);
 
     MessageBoxes messages_;
     SystemClock clock_;
@@ -44,6 +47,7 @@ private:
     // Declared after the main window, its owner, so that it goes first.
     std::unique_ptr<frmPortSettings> portWindow_;
     frmSplash *splash_ = nullptr;
+    QPointer<QWidget> calibrationDialog_; // the open calibration dialog, if any
 };
 
 } // namespace korvalen

@@ -24,6 +24,9 @@ int MessageBoxes::Show(const QString &prompt, int codes, const QString &title)
     box.setWindowTitle(title);
     box.setText(prompt);
     switch (codes & 0x70) {
+    case mb::Critical:
+        box.setIcon(QMessageBox::Critical);
+        break;
     case mb::Question:
         box.setIcon(QMessageBox::Question);
         break;

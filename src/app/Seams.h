@@ -15,6 +15,7 @@ namespace korvalen {
 namespace mb {
 constexpr int OkOnly = 0;
 constexpr int YesNo = 4;
+constexpr int Critical = 16;
 constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;

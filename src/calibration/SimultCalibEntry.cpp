@@ -17,8 +17,6 @@ namespace korvalen {
 
 namespace {
 
-constexpr int CriticalIcon = 16; // the stop sign of the message box
-
 const QString ReadCaption = QStringLiteral("&Read");
 const QString RecordCaption = QStringLiteral("&Record");
 
@@ -77,7 +75,7 @@ void SimultCalib::CheckClicked(int channel, bool checked)
     if (!checked || !DiffersFromSelection(state_.Data, selectedChannels_, channel))
         return;
     if (!loadingForm_)
-        state_.ShowMessage(DifferentElectrodeMessage, CriticalIcon);
+        state_.ShowMessage(DifferentElectrodeMessage, mb::Critical);
     chkSimult_[channel]->setChecked(false);
 }
 
