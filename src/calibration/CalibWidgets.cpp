@@ -1,4 +1,6 @@
 #include "calibration/CalibWidgets.h"
+#include <QFocusEvent>
+#include <QKeyEvent>
 
 #include "app/Helpers.h"
 #include "app/Seams.h"
@@ -7,6 +9,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
@@ -119,6 +123,17 @@ void OpenHelpFile(const QString &fileName, MessageSeam &messages, const UrlOpene
                         .arg(QDir::toNativeSeparators(path)),
                     mb::Exclamation);
     }
+}
+
+bool IsUserFocus(const QEvent *event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+bool IsEnter(const QKeyEvent *event)
+{
+    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
 }
 
 } // namespace korvalen

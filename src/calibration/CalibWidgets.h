@@ -9,6 +9,8 @@
 
 #include <functional>
 
+class QEvent;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QUrl;
@@ -59,6 +61,11 @@ public:
 private:
     bool showing_ = false;
 };
+
+// The focus coming back with the window (or from a list's popup) is not the user moving to
+// another box, and must not stop a reading.
+bool IsUserFocus(const QEvent *event);
+bool IsEnter(const QKeyEvent *event);
 
 // How a help file is handed to the desktop's viewer; tests put their own in its place.
 using UrlOpener = std::function<bool(const QUrl &)>;

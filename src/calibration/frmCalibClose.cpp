@@ -1,4 +1,5 @@
 // frmCalib: the keyboard, the close request and the storing of a confirmed calibration.
+#include "calibration/CalibWidgets.h"
 #include "calibration/frmCalib.h"
 
 #include "app/Helpers.h"
@@ -13,23 +14,6 @@
 #include <QTimer>
 
 namespace korvalen {
-
-namespace {
-
-// The focus coming back with the window (or from a list's popup) is not the user moving to
-// another box, and must not stop a reading.
-bool IsUserFocus(const QEvent *event)
-{
-    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
-}
-
-bool IsEnter(const QKeyEvent *event)
-{
-    return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-}
-
-} // namespace
 
 bool frmCalib::HandleEntryKey(int x, QKeyEvent *event)
 {

@@ -1,5 +1,7 @@
 #include "mainwindow/AcquisitionPage.h"
 
+#include "app/FlagGuard.h"
+
 #include "app/Helpers.h"
 #include "signal/Conversion.h"
 
@@ -15,23 +17,6 @@ namespace {
 
 constexpr int ReadIntervalMs = 200;
 constexpr int SimulatedReadIntervalMs = 1500;
-
-// Clears a re-entry flag however the guarded call ends.
-class FlagGuard
-{
-public:
-    explicit FlagGuard(bool &flag)
-        : flag_(flag)
-    {
-        flag_ = true;
-    }
-    ~FlagGuard() { flag_ = false; }
-    FlagGuard(const FlagGuard &) = delete;
-    FlagGuard &operator=(const FlagGuard &) = delete;
-
-private:
-    bool &flag_;
-};
 
 } // namespace
 

@@ -1,29 +1,10 @@
 #include "signal/Averager.h"
 
+#include "app/FlagGuard.h"
+
 #include <algorithm>
 
 namespace korvalen {
-
-namespace {
-
-// Clears the busy flag however the call ends, also when the yield callback throws.
-class BusyGuard
-{
-public:
-    explicit BusyGuard(bool &busy)
-        : busy_(busy)
-    {
-        busy_ = true;
-    }
-    ~BusyGuard() { busy_ = false; }
-    BusyGuard(const BusyGuard &) = delete;
-    BusyGuard &operator=(const BusyGuard &) = delete;
-
-private:
-    bool &busy_;
-};
-
-} // namespace
 
 void Averager::Reset(int16_t averagingNumber)
 {
@@ -41,7 +22,7 @@ void Averager::AcquireAveraged(SlotValues &out)
     // second fill over the ring the first one is writing into.
     if (busy_)
         return;
-    const BusyGuard guard(busy_);
+    const FlagGuard guard(busy_);
 
     // The fields are public, so a ready flag over a ring of another size is refilled rather than
     // read out of range.
