@@ -114,7 +114,9 @@ protected:
     {
         ASSERT_FALSE(free1.Path().isEmpty());
         holder.setPortName(held.Path());
-        ASSERT_TRUE(holder.open(QIODevice::ReadWrite)) << "holding " << held.Path().toStdString();
+        ASSERT_TRUE(holder.open(QIODevice::ReadWrite))
+            << "holding " << held.Path().toStdString() << ": "
+            << holder.errorString().toStdString();
         WriteStore(rig.storeFile, {{1, free1.Path()},
                                    {2, QStringLiteral("/dev/korvalen-test-missing")},
                                    {3, held.Path()},

@@ -161,6 +161,10 @@ TEST_F(Cycle, AVanishedDeviceIsClosedOnceAndReopenedWhenItReturns)
     ASSERT_EQ(rig.outcomes.back(), TransferOutcome::Completed);
     EXPECT_EQ(rig.app.Instrument.Status(), 1);
 
+    // The system hands a closed terminal's number to the next terminal opened, which may be
+    // another test's emulator running beside this one: point COM1 away from the old number
+    // before anything else can take it.
+    WriteStore(rig.storeFile, {{1, QStringLiteral("/dev/korvalen-test-no-such-device")}});
     emulator.Kill();
     ASSERT_TRUE(WaitUntil([&] { return !rig.connections.empty(); }));
     EXPECT_EQ(rig.connections, std::vector<bool>{false});
