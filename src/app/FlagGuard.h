@@ -7,7 +7,11 @@ namespace korvalen {
 class FlagGuard
 {
 public:
-    explicit FlagGuard(bool &flag) : flag_(flag) { flag_ = true; }
+    explicit FlagGuard(bool &flag)
+        : flag_(flag)
+    {
+        flag_ = true;
+    }
     ~FlagGuard() { flag_ = false; }
     FlagGuard(const FlagGuard &) = delete;
     FlagGuard &operator=(const FlagGuard &) = delete;
