@@ -51,6 +51,7 @@ int MessageBoxes::Show(const QString &prompt, int codes, const QString &title)
         return box.clickedButton() == yes ? mb::Yes : mb::No;
     }
     box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
     box.exec();
     return mb::Ok;
 }

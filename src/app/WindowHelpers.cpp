@@ -2,12 +2,16 @@
 
 #include "app/TabStops.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+
+#include <chrono>
 
 namespace korvalen {
 
@@ -42,9 +46,20 @@ void SetTopmost(QWidget *window)
 
 void WaitMilliseconds(int milliseconds)
 {
-    QEventLoop loop;
-    QTimer::singleShot(std::max(0, milliseconds), &loop, &QEventLoop::quit);
-    loop.exec();
+    if (milliseconds <= 0) {
+        QCoreApplication::processEvents();
+        return;
+    }
+    // A coarse timer (Qt's choice for long intervals) may fire a little early: wait again for
+    // whatever is left, so that the wait is never shorter than asked.
+    QElapsedTimer elapsed;
+    elapsed.start();
+    for (qint64 left = milliseconds; left > 0; left = milliseconds - elapsed.elapsed()) {
+        QEventLoop loop;
+        QTimer::singleShot(std::chrono::milliseconds(left), Qt::PreciseTimer, &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 void SetTabStops(const QList<int> &widths, QWidget *control)

@@ -57,7 +57,9 @@ frmSplash::frmSplash(int channelCount, const QString &versionText, QWidget *pare
     ok_->setFont(QFont(QStringLiteral("Arial"), 9));
     ok_->setGeometry(Px(3735), Px(5625), Px(1872), Px(372));
     ok_->setDefault(true);
+    // The splash goes out of sight before the main window comes up, then unloads.
     connect(ok_, &QPushButton::clicked, this, [this] {
+        hide();
         Q_EMIT OkPressed();
         accept();
     });

@@ -45,7 +45,9 @@ TEST(InterpolateCurve, Values)
         float expected;
         float tolerance;
     } cases[] = {
-        {"sensor at 750 between 25 and 20 degrees", matrix, 750.0f, true, 24.60966f, 1e-4f},
+        {"sensor at 750 between 25 and 20 degrees", matrix, 750.0f, true, 24.609665f, 0.0f},
+        // Rounded to single precision step by step; one rounding at the end gives 29.010508.
+        {"sensor at 700, single-precision steps", matrix, 700.0f, true, 29.010509f, 0.0f},
         {"sensor at the last point", matrix, 966.8f, true, 0.0f, 0.0f},
         {"sensor beyond the last point", matrix, 1000.0f, true, -4.56044f, 1e-4f},
         {"sensor before the first point", matrix, 100.0f, true, 95.88856f, 1e-4f},
@@ -53,8 +55,11 @@ TEST(InterpolateCurve, Values)
         {"sensor at an inner point", matrix, 745.8f, true, 25.0f, 0.0f},
         {"concentration at a point", Cation, 159.0f, false, 10.0f, 0.0f},
         {"concentration half a decade in", Cation, 129.5f, false, 3.1622777f, 1e-6f},
-        {"concentration below the table", Cation, 40.0f, false, 0.0961725f, 1e-6f},
-        {"concentration above the table", Cation, 300.0f, false, 2453.7515f, 1e-2f},
+        {"concentration below the table", Cation, 40.0f, false, 0.096172482f, 0.0f},
+        // Rounded step by step (in double precision throughout it would be 2453.7512).
+        {"concentration above the table", Cation, 300.0f, false, 2453.7515f, 0.0f},
+        // The exponent is rounded to a single float before the power (else 33.52924).
+        {"concentration on the upper segment", Cation, 190.0f, false, 33.529243f, 0.0f},
         {"concentration far below stays positive", Cation, -2000.0f, false, 0.0f, -1.0f},
         {"pH between points is linear", Ph, 88.75f, true, 5.5f, 1e-5f},
         {"pH extrapolates below zero", Ph, 600.0f, true, -3.1408453f, 1e-5f},

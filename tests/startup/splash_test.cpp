@@ -3,7 +3,6 @@
 
 #include <QLabel>
 #include <QPushButton>
-#include <QSignalSpy>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -35,14 +34,56 @@ TEST(Splash, LoadPlacesTheTextsAboveTheButton)
 TEST(Splash, OnlyOkGetsPastIt)
 {
     frmSplash splash(4, QStringLiteral("Version 6.4.44sa"));
-    QSignalSpy ok(&splash, &frmSplash::OkPressed);
+    int okCount = 0;
+    bool visibleWhenMainShows = true;
+    QObject::connect(&splash, &frmSplash::OkPressed, [&] {
+        ++okCount;
+        visibleWhenMainShows = splash.isVisible();
+    });
     splash.show();
     QTest::keyClick(&splash, Qt::Key_Escape);
     EXPECT_TRUE(splash.isVisible());
-    EXPECT_EQ(ok.count(), 0);
+    EXPECT_EQ(okCount, 0);
     QTest::mouseClick(splash.OkButton(), Qt::LeftButton);
-    EXPECT_EQ(ok.count(), 1);
+    EXPECT_EQ(okCount, 1);
+    EXPECT_FALSE(visibleWhenMainShows) << "the splash hides before the main window shows";
     EXPECT_FALSE(splash.isVisible());
+}
+
+TEST(Splash, ControlsFollowTheLayoutTable)
+{
+    frmSplash splash(4, QStringLiteral("Version 6.4.44sa"));
+    EXPECT_EQ(splash.palette().color(QPalette::Window), QColor(0, 0, 192));
+    const struct
+    {
+        QWidget *control;
+        const char *family;
+        int points;
+        bool bold;
+        QColor colour;          // invalid: the button keeps the default colours
+        int top, width, height; // twips; the top only where the load keeps it
+    } rows[] = {
+        {splash.TitleLabel(), "Times New Roman", 63, true, Qt::yellow, 300, 5175, 1230},
+        {splash.ProductLabel(), "Arial", 24, true, Qt::green, 2775, 8070, 1590},
+        {splash.NoticeLabel(), "Arial", 12, true, Qt::white, -1, 4515, 315},
+        {splash.VersionLabel(), "Arial", 15, true, Qt::white, -1, 5000, 390},
+        {splash.OkButton(), "Arial", 9, false, QColor(), 5625, 1872, 372},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.control->objectName().toStdString());
+        const QFont font = row.control->font();
+        EXPECT_EQ(font.family(), QLatin1String(row.family));
+        EXPECT_EQ(font.pointSize(), row.points);
+        EXPECT_EQ(font.bold(), row.bold);
+        if (row.colour.isValid()) {
+            EXPECT_EQ(row.control->palette().color(QPalette::WindowText), row.colour);
+            EXPECT_EQ(static_cast<QLabel *>(row.control)->alignment(), Qt::AlignCenter);
+        }
+        if (row.top >= 0) {
+            EXPECT_EQ(row.control->y(), Px(row.top));
+        }
+        EXPECT_EQ(row.control->size(), QSize(Px(row.width), Px(row.height)));
+    }
 }
 
 } // namespace

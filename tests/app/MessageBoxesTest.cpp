@@ -1,0 +1,119 @@
+// The real message seam and the window helpers, on the offscreen platform: the codes pick the
+// box's buttons, icon and default button, and the answer comes back as the pressed button's code.
+#include "app/MessageBoxes.h"
+#include "app/WindowHelpers.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace korvalen {
+namespace {
+
+struct BoxSeen
+{
+    QString title, text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QStringList buttons; // in the order they were added
+    QString defaultButton;
+};
+
+// Shows the box through the seam, notes what it shows and presses the button named `press`
+// (an empty name presses Escape).
+int ShowAndPress(int codes, const QString &press, BoxSeen &seen)
+{
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen.title = box->windowTitle();
+        seen.text = box->text();
+        seen.icon = box->icon();
+        for (QAbstractButton *b : box->buttons())
+            seen.buttons.append(b->text());
+        if (box->defaultButton())
+            seen.defaultButton = box->defaultButton()->text();
+        if (press.isEmpty()) {
+            QTest::keyClick(box, Qt::Key_Escape);
+            return;
+        }
+        for (QAbstractButton *b : box->buttons()) {
+            if (b->text() == press)
+                b->click();
+        }
+    });
+    MessageBoxes boxes;
+    return ShowMessage(boxes, QStringLiteral("Are you sure you want to exit?"), codes);
+}
+
+TEST(MessageBoxes, CodesChooseButtonsIconAndDefault)
+{
+    const struct
+    {
+        int codes;
+        QStringList buttons;
+        QMessageBox::Icon icon;
+        QString defaultButton, press;
+        int result;
+    } cases[] = {
+        {mb::OkOnly, {"OK"}, QMessageBox::NoIcon, "OK", "OK", mb::Ok},
+        {mb::Exclamation, {"OK"}, QMessageBox::Warning, "OK", "OK", mb::Ok},
+        {mb::Information, {"OK"}, QMessageBox::Information, "OK", "OK", mb::Ok},
+        {mb::Critical, {"OK"}, QMessageBox::Critical, "OK", "OK", mb::Ok},
+        {mb::YesNo + mb::Question, {"&Yes", "&No"}, QMessageBox::Question, "&Yes", "&Yes", mb::Yes},
+        {mb::YesNo + mb::Question + mb::DefaultButton2,
+         {"&Yes", "&No"},
+         QMessageBox::Question,
+         "&No",
+         "&No",
+         mb::No},
+        {mb::YesNo + mb::Exclamation + mb::DefaultButton2,
+         {"&Yes", "&No"},
+         QMessageBox::Warning,
+         "&No",
+         "", // Escape: the box has no Cancel, so it answers No
+         mb::No},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.codes);
+        BoxSeen seen;
+        EXPECT_EQ(ShowAndPress(c.codes, c.press, seen), c.result);
+        EXPECT_EQ(seen.title, QStringLiteral("Four Channel Data Acquisition"));
+        EXPECT_EQ(seen.text, QStringLiteral("Are you sure you want to exit?"));
+        EXPECT_EQ(seen.icon, c.icon);
+        EXPECT_EQ(seen.buttons, c.buttons);
+        EXPECT_EQ(seen.defaultButton, c.defaultButton);
+    }
+}
+
+TEST(WindowHelpers, TabStopsGoOnlyToTextBoxes)
+{
+    QPlainTextEdit text;
+    SetTabStops({99, 8, 12}, &text); // entry 0 is not a column
+    const QList<QTextOption::Tab> tabs = text.document()->defaultTextOption().tabs();
+    ASSERT_EQ(tabs.size(), 2);
+    EXPECT_GT(tabs[0].position, 0.0);
+    EXPECT_GT(tabs[1].position, tabs[0].position);
+
+    QComboBox combo;
+    SetTabStops({0, 8}, &combo); // no text box: nothing happens
+}
+
+TEST(WindowHelpers, WaitHandlesPendingEvents)
+{
+    for (int ms : {0, 5}) {
+        bool ran = false;
+        QTimer::singleShot(0, [&] { ran = true; });
+        WaitMilliseconds(ms);
+        EXPECT_TRUE(ran) << ms;
+    }
+}
+
+} // namespace
+} // namespace korvalen
