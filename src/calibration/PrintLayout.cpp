@@ -13,7 +13,7 @@ namespace korvalen {
 namespace {
 
 constexpr double TwipsPerInch = 1440.0;
-constexpr double Inset = 10.0; // twips
+constexpr double CornerTwips = 10.0; // the page coordinate of the printable area's corner
 
 QFont PrintFont(bool bold)
 {
@@ -119,7 +119,8 @@ void PaintPrintout(QPainter &painter, const PrintLayout &layout, const QRectF &p
     const double sx = device->logicalDpiX() / TwipsPerInch;
     const double sy = device->logicalDpiY() / TwipsPerInch;
     auto toDevice = [&](double x, double y) {
-        return QPointF(printable.left() + (x + Inset) * sx, printable.top() + (y + Inset) * sy);
+        return QPointF(printable.left() + (x - CornerTwips) * sx,
+                       printable.top() + (y - CornerTwips) * sy);
     };
 
     painter.save();

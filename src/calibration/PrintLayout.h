@@ -64,8 +64,8 @@ PrintLayout LayoutPrintout(const PrintInput &input, const PrintMetrics &metrics,
 // The metrics of the print font on a device.
 PrintMetrics MeasurePrintMetrics(QPaintDevice *device);
 
-// Paints a layout; twips are measured from 10 twips inside the printable area's top-left corner
-// (`printable`, in device pixels).
+// Paints a layout in page twips, in which the printable area's top-left corner (`printable`, in
+// device pixels) is the point (10, 10).
 void PaintPrintout(QPainter &painter, const PrintLayout &layout, const QRectF &printable);
 
 // Measures, lays out and paints the summary on the painter's device. `paper` is the sheet in

@@ -250,6 +250,7 @@ void SimultCalib::Load()
     pointRecorded_.fill(false);
     lastPointCount_ = 0;
     dialogPage_ = 0;
+    setupAveragingText_ = QString::number(state_.Data.Hardware.CalibAveragingNumber);
     {
         const QSignalBlocker points(cboCalibPtrs_);
         const QSignalBlocker units(cboUnits_);

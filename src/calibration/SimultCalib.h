@@ -87,6 +87,9 @@ private:
     std::array<bool, MaxCalibPoints> pointRecorded_{};
     int shownUnit_ = UnitPpm;
     int lastPointCount_ = 0;
+    // "&Average Number" proposes the set-up page's "For Calibrating:" value, which the page
+    // saved into the model just before the dialog opened; the dialog does not change the box.
+    QString setupAveragingText_;
     SlotValues averagedValues_{};
     bool loadingForm_ = false;
     bool cancelPressed_ = false;

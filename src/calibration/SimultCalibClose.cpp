@@ -17,8 +17,12 @@ namespace korvalen {
 
 bool SimultCalib::HandleBoxKey(int j, QKeyEvent *event)
 {
-    if (j != currentPoint_)
-        return true;
+    // Tab still moves on, so that the keyboard can leave a box that is not the current one,
+    // and Esc still presses "&Clear".
+    if (j != currentPoint_) {
+        const int key = event->key();
+        return key != Qt::Key_Tab && key != Qt::Key_Backtab && key != Qt::Key_Escape;
+    }
     if (IsEnter(event)) {
         cmdSysClicked(1);
         return true;

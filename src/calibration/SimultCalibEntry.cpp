@@ -11,8 +11,6 @@
 #include <QScopedValueRollback>
 #include <QTimer>
 
-#include <cmath>
-
 namespace korvalen {
 
 namespace {
@@ -201,19 +199,18 @@ void SimultCalib::AverageNumber()
     if (busy_.Showing())
         return;
     const auto answer =
-        state_.Messages.Prompt(AverageNumberPrompt, ProgramTitle,
-                               QString::number(state_.Data.Hardware.CalibAveragingNumber));
+        state_.Messages.Prompt(AverageNumberPrompt, ProgramTitle, setupAveragingText_);
     const QString text = answer ? TrimControlChars(*answer) : QString();
     if (text.isEmpty())
         return;
-    // The averaging takes whole numbers of samples, at least one.
-    float value = 0.0f;
-    if (!ReadSingleValue(text, value) || value < 1.0f || value > 32767.0f ||
-        value != std::floor(value)) {
+    // The leading number, rounded; the averaging needs at least one sample, as on the set-up
+    // page.
+    const int16_t value = RoundToInt16(LeadingNumber(text));
+    if (value < 1) {
         state_.ShowMessage(InputNotCorrectMessage, mb::Exclamation);
         return;
     }
-    state_.Data.Hardware.CalibAveragingNumber = static_cast<int16_t>(value);
+    state_.Data.Hardware.CalibAveragingNumber = value;
     if (IsReading()) {
         busy_.Show();
         state_.Averaging.Reset(state_.Data.Hardware.CalibAveragingNumber);

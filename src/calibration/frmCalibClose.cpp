@@ -18,6 +18,9 @@ namespace korvalen {
 bool frmCalib::HandleEntryKey(int x, QKeyEvent *event)
 {
     const int key = event->key();
+    // Esc belongs to cmdSys(1), whatever the box holds and whether a reading runs.
+    if (key == Qt::Key_Escape)
+        return false;
     if (key != Qt::Key_Tab && key != Qt::Key_Backtab &&
         txtEntry_[x]->text().contains(QLatin1String("< Typ")))
         txtEntry_[x]->clear();

@@ -81,7 +81,7 @@ TEST_F(FrmCalibTest, EscapeAndALostConnectionEndTheReadingAndEmptyThePoint)
     Box(0)->setText(QStringLiteral("4"));
     Button(0)->click();
     dialog->ReadTick();
-    PressKey(dialog, Qt::Key_Escape); // "&Clear"
+    PressKey(Box(0), Qt::Key_Escape, QStringLiteral("\x1b")); // "&Clear", also while reading
     EXPECT_FALSE(dialog->IsReading());
     EXPECT_TRUE(Reading(0)->text().isEmpty());
     EXPECT_EQ(Box(0)->text(), QStringLiteral("4"));

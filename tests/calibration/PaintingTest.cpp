@@ -72,17 +72,17 @@ TEST(PrintSummary, PlacesTheLayoutInsideThePrintableAreaOfTheDevice)
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->Bold);
     const double titleX = (printable.width() / perTwip - metrics.AbcWidth - metrics.TitleWidth) / 2;
-    EXPECT_NEAR(title->Baseline.x(), (titleX + 10) * perTwip, 0.5);
+    EXPECT_NEAR(title->Baseline.x(), (titleX - 10) * perTwip, 0.5);
 
     const auto *slope = device.Find(QStringLiteral("29.6"));
     ASSERT_NE(slope, nullptr);
     EXPECT_FALSE(slope->Bold);
-    EXPECT_NEAR(slope->Baseline.x(), (CharacterColumn(metrics, 88) + 10) * perTwip, 0.5);
+    EXPECT_NEAR(slope->Baseline.x(), (CharacterColumn(metrics, 88) - 10) * perTwip, 0.5);
 
     // Two rules three device pixels wide, on lines 3 and 7.
     ASSERT_EQ(device.Engine().Lines.size(), 2);
     EXPECT_EQ(device.Engine().Lines[0].Width, 3);
-    EXPECT_NEAR(device.Engine().Lines[1].Line.y1(), (7 * metrics.LineHeight + 10) * perTwip, 0.5);
+    EXPECT_NEAR(device.Engine().Lines[1].Line.y1(), (7 * metrics.LineHeight - 10) * perTwip, 0.5);
 }
 
 TEST(FillInstructions, SetsTheTextWithExactlyTheThreeLeadPhrasesInBold)

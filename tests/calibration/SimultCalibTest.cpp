@@ -179,6 +179,26 @@ TEST_F(SimultCalibTest, UnitChangeConvertsThroughTheFirstChosenChannel)
     EXPECT_EQ(Label(QStringLiteral("lblDat1"))->text(), QStringLiteral("mol/l:"));
 }
 
+TEST_F(SimultCalibTest, EscapeInAnotherBoxWhileReadingClearsTheCurrentPoint)
+{
+    SetType(0, "Ca", 40.078f);
+    SetType(1, "Ca", 40.078f);
+    Open();
+    Next();
+    source.Values[0] = 10.0f;
+    Box(0)->setText(QStringLiteral("1"));
+    PressKey(Box(0), Qt::Key_Return);
+    dialog->ReadTick();
+    ASSERT_EQ(Cell(0, 0)->text(), QStringLiteral("10.0"));
+    GiveFocus(Box(1)); // the reading keeps point 1 current
+    PressKey(Box(1), Qt::Key_Escape, QStringLiteral("\x1b"));
+
+    EXPECT_FALSE(dialog->IsReading());
+    EXPECT_EQ(Button(1)->text(), QStringLiteral("&Read"));
+    EXPECT_TRUE(Cell(0, 0)->text().isEmpty());
+    EXPECT_EQ(dialog->CurrentPoint(), 0);
+}
+
 TEST_F(SimultCalibTest, UnrecordedPointsAskBeforeLeaving)
 {
     SetType(0, "Ca", 40.078f);
@@ -270,25 +290,31 @@ TEST_F(SimultCalibTest, AConcentrationOfZeroIsNeverStored)
     EXPECT_TRUE(SettingsBytes().isEmpty());
 }
 
-TEST_F(SimultCalibTest, AverageNumberTakesOnlyWholeNumbersFromOne)
+TEST_F(SimultCalibTest, AverageNumberTakesTheLeadingNumberRoundedAndRefusesBelowOne)
 {
     SetType(0, "Ca", 40.078f);
     SetType(1, "Ca", 40.078f);
-    state->Data.Hardware.CalibAveragingNumber = 3;
     Open();
     Next();
     const struct
     {
         const char *answer;
         bool refused;
-    } answers[] = {{"   ", false}, {"0", true}, {"2.5", true}, {"-4", true}, {"x", true}};
+        int16_t number;
+    } answers[] = {{"   ", false, 3}, {"0", true, 3},         {"0.4", true, 3},
+                   {"-4", true, 3},   {"x", true, 3},         {"4.6", false, 5},
+                   {"2.5", false, 2}, {"6 samples", false, 6}};
     for (const auto &a : answers) {
+        state->Data.Hardware.CalibAveragingNumber = 3;
         messages.Clear();
         messages.PromptAnswers = {QString::fromLatin1(a.answer)};
         Button(3)->click();
         EXPECT_EQ(messages.Prompts, QStringList{AverageNumberPrompt});
         EXPECT_EQ(messages.Shown.size(), a.refused ? 1 : 0) << a.answer;
-        EXPECT_EQ(state->Data.Hardware.CalibAveragingNumber, 3) << a.answer;
+        if (a.refused) {
+            EXPECT_EQ(messages.LastPrompt(), InputNotCorrectMessage);
+        }
+        EXPECT_EQ(state->Data.Hardware.CalibAveragingNumber, a.number) << a.answer;
     }
 
     Box(0)->setText(QStringLiteral("1"));
