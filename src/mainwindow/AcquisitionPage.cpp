@@ -263,13 +263,13 @@ void AcquisitionPage::ClockTick()
     }
 }
 
-void AcquisitionPage::AverageNumberClicked()
+void AcquisitionPage::AverageNumberClicked(const QString &setupBoxText)
 {
     if (busy_)
         return;
-    const std::optional<QString> answer = state_.Messages.Prompt(
-        QStringLiteral("Input new averaging number for the measuring."), ProgramTitle,
-        QString::number(state_.Data.Hardware.MeasureAveragingNumber));
+    const std::optional<QString> answer =
+        state_.Messages.Prompt(QStringLiteral("Input new averaging number for the measuring."),
+                               ProgramTitle, TrimControlChars(setupBoxText));
     if (!answer)
         return;
     const QString text = TrimControlChars(*answer);

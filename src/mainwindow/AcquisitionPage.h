@@ -38,8 +38,9 @@ public:
     bool IsBusy() const; // the busy pointer shows while the averaging ring fills
 
     // Button row (frmMain forwards its cmdPage clicks).
-    void RecordClicked();        // cmdPage(1): "&Record" / "&Stop"
-    void AverageNumberClicked(); // cmdPage(4)
+    void RecordClicked(); // cmdPage(1): "&Record" / "&Stop"
+    // cmdPage(4); the prompt offers the set-up page's measuring averaging box as it stands.
+    void AverageNumberClicked(const QString &setupBoxText);
     // The recording part of the one-second clock tick.
     void ClockTick();
     // The instrument link found its device again after a lost connection.

@@ -13,6 +13,7 @@
 #include "measurefile/RecordFiles.h"
 
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -167,7 +168,7 @@ void frmMain::cmdPageClicked(int index)
             close();
             break;
         case 4:
-            acquisition_->AverageNumberClicked();
+            acquisition_->AverageNumberClicked(setup_->txtEntry(1)->text());
             break;
         default:
             break;

@@ -212,7 +212,7 @@ TEST_F(AcquisitionErrorsTest, AveragingNumberOutsideOneTo32767IsRefused)
         QObject::connect(page.get(), &AcquisitionPage::MeasureAveragingChanged,
                          [&](const QString &text) { shownInBox = text; });
         messages.PromptAnswers.push_back(QString::fromLatin1(answer));
-        page->AverageNumberClicked();
+        page->AverageNumberClicked(QStringLiteral("2"));
         ASSERT_EQ(messages.Shown.size(), 1);
         EXPECT_EQ(messages.Shown[0].Prompt, QStringLiteral("Input not correct."));
         EXPECT_EQ(messages.Shown[0].Icon(), mb::Exclamation);
@@ -230,22 +230,22 @@ TEST_F(AcquisitionErrorsTest, NewAveragingNumberRestartsTheAveraging)
     QObject::connect(page.get(), &AcquisitionPage::MeasureAveragingChanged,
                      [&](const QString &text) { shownInBox = text; });
     messages.PromptAnswers.push_back(QStringLiteral(" 7 "));
-    page->AverageNumberClicked();
+    page->AverageNumberClicked(QStringLiteral("2"));
     ASSERT_EQ(messages.Prompts.size(), 1);
     EXPECT_EQ(messages.Prompts[0], QStringLiteral("Input new averaging number for the measuring."));
     EXPECT_EQ(state->Data.Hardware.MeasureAveragingNumber, 7);
     EXPECT_EQ(state->Averaging.AveragingNumber, 7);
     EXPECT_EQ(shownInBox, QStringLiteral("7"));
     EXPECT_TRUE(page->IsBusy());
-    page->AverageNumberClicked(); // ignored while the ring fills
+    page->AverageNumberClicked(QStringLiteral("2")); // ignored while the ring fills
     EXPECT_EQ(messages.Prompts.size(), 1);
     page->ReadTick();
     EXPECT_FALSE(page->IsBusy());
 
     // Cancel and an empty answer change nothing.
     messages.PromptAnswers = {QString(), QStringLiteral("  ")};
-    page->AverageNumberClicked();
-    page->AverageNumberClicked();
+    page->AverageNumberClicked(QStringLiteral("2"));
+    page->AverageNumberClicked(QStringLiteral("2"));
     EXPECT_EQ(state->Data.Hardware.MeasureAveragingNumber, 7);
     EXPECT_TRUE(messages.Shown.isEmpty());
 }

@@ -112,7 +112,7 @@ TEST_F(AcquisitionRecordingTest, AutomaticRecordsFollowThePeriodAndSkipWhileTheR
     // A new averaging number refills the ring: the record due at 2P is skipped, and its
     // comment waits for the next record.
     messages.PromptAnswers.push_back(QStringLiteral("3"));
-    page->AverageNumberClicked();
+    page->AverageNumberClicked(QStringLiteral("2"));
     ASSERT_TRUE(page->IsBusy());
     page->RecordClicked(); // ignored while the ring fills
     EXPECT_EQ(page->RecordButtonCaption(), QStringLiteral("&Stop"));

@@ -239,6 +239,27 @@ TEST_F(SetupPageTest, BackFlushesTheRecordsAndReturnsToSetup)
     EXPECT_FALSE(QFile::exists(state->Recording.TempFileName));
 }
 
+// Regression: the prompt offered the model's number, which SaveSetup had already rounded,
+// instead of the set-up page's box as it stands.
+TEST_F(SetupPageTest, AverageNumberPromptOffersTheSetupPagesBox)
+{
+    WriteMeasurableSettings();
+    Make();
+    window->txtEntry(1)->setText(QStringLiteral(" 2.6 ")); // 3 in the model
+    Click(window->cmdPage(0));
+    ASSERT_EQ(window->CurrentPage(), 2);
+    window->acquisitionPage()->ReadTick(); // the ring is full: the button answers
+    messages.PromptAnswers.push_back(QStringLiteral("4"));
+    window->cmdPage(4)->click();
+
+    EXPECT_EQ(messages.Prompts,
+              QStringList{QStringLiteral("Input new averaging number for the measuring.")});
+    EXPECT_EQ(prompts.Titles, QStringList{QStringLiteral("Four Channel Data Acquisition")});
+    EXPECT_EQ(prompts.Defaults, QStringList{QStringLiteral("2.6")});
+    EXPECT_EQ(window->txtEntry(1)->text(), QStringLiteral("4"));
+    EXPECT_EQ(state->Data.Hardware.MeasureAveragingNumber, 4);
+}
+
 TEST_F(SetupPageTest, EightChannelCaptions)
 {
     WriteMeasurableSettings();
