@@ -146,8 +146,10 @@ void ShowChannelReading(ChannelColumn &column, const Model &model, int channel, 
             const float ppm = standardsInMolar ? v * molarMass * 1000.0f : v;
             const float molar = standardsInMolar ? v : v / (molarMass * 1000.0f);
             column.ConcColour = TextColour::Blue;
-            column.Ppm = FormatPpm(ppm);
-            column.MolPerLitre = FormatMolPerLitre(molar);
+            // Without a molar mass (a damaged electrode record) the other unit cannot be
+            // worked out: it reads "Error" rather than an infinite number.
+            column.Ppm = std::isfinite(ppm) ? FormatPpm(ppm) : ErrorText;
+            column.MolPerLitre = std::isfinite(molar) ? FormatMolPerLitre(molar) : ErrorText;
         } else {
             column.ConcColour = TextColour::Red;
             column.Ppm = column.MolPerLitre = ErrorText;

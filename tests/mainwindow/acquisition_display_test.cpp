@@ -130,6 +130,21 @@ TEST_F(AcquisitionTest, ReadTickFormatsEveryUnitAndItsLimits)
     EXPECT_EQ(EntryColour(EntryRow::Ppm, 5), Blue);
 }
 
+// Regression: a Ca record whose molar mass field read "N/A" (so 0) showed and recorded "INF" in
+// mol/l.
+TEST_F(AcquisitionTest, AMissingMolarMassGivesErrorForTheOtherUnit)
+{
+    Make(4);
+    SetChannel(0, QStringLiteral("Ca"));
+    Calibrate(0, 0.0f, {40.078f, 400.78f}, {30.0f, 90.0f});
+    state->Data.Electrodes[0].MolarMass = 0.0f;
+    source.Values = {30.0f, 750.0f};
+    Enter();
+    page->ReadTick();
+    EXPECT_EQ(Entry(EntryRow::Ppm, 0), QStringLiteral("40.1"));
+    EXPECT_EQ(Entry(EntryRow::MolPerLitre, 0), QStringLiteral("Error"));
+}
+
 TEST_F(AcquisitionTest, HeadingBlinksWhileReadingAndTurnsBlackWhenStopped)
 {
     Make();
