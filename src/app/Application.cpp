@@ -15,6 +15,8 @@
 #include <QCoreApplication>
 #include <QStandardPaths>
 
+#include <utility>
+
 namespace korvalen {
 
 Application::Application(AppConfig config)
@@ -45,6 +47,10 @@ void Application::Start()
         GetDataDir(QCoreApplication::applicationDirPath(),
                    QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
     state_.Settings->LoadSettings(state_.Data, state_.Config.ChannelCount, dataDir, clock_.Now());
+
+    // Records a dead run left unflushed reach their measurement files before this run makes
+    // its own temporary file; the user is told once the main window shows.
+    recovered_ = RecoverUnflushed(RecordingFolder());
 
     link_ = std::make_unique<InstrumentLink>(state_);
 
@@ -98,15 +104,15 @@ void Application::Start()
     connect(splash_, &frmSplash::OkPressed, this, [this] {
         splash_ = nullptr;
         main_->show();
+        ReportRecoveredRecordings();
     });
-
-    RecoverInterruptedRecordings();
 }
 
-void Application::RecoverInterruptedRecordings()
+void Application::ReportRecoveredRecordings()
 {
-    for (const RecoveredRecording &recovered : RecoverUnflushed(RecordingFolder()))
-        state_.ShowMessage(RecoveryMessage(recovered), mb::Information);
+    const QList<RecoveredRecording> recovered = std::exchange(recovered_, {});
+    for (const RecoveredRecording &recording : recovered)
+        state_.ShowMessage(RecoveryMessage(recording), mb::Information);
 }
 
 void Application::ShowCalibrationDate(int channel)

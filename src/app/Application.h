@@ -4,6 +4,7 @@
 
 #include "app/AppState.h"
 #include "app/MessageBoxes.h"
+#include "measurefile/RecordFiles.h"
 
 #include <QObject>
 #include <QPointer>
@@ -35,7 +36,7 @@ public:
     frmSplash *Splash() const { return splash_; }
 
 private:
-    void RecoverInterruptedRecordings();
+    void ReportRecoveredRecordings();
     void ShowAbout();
     void ShowCalibrationDate(int channel);
 
@@ -47,6 +48,7 @@ private:
     // Declared after the main window, its owner, so that it goes first.
     std::unique_ptr<frmPortSettings> portWindow_;
     frmSplash *splash_ = nullptr;
+    QList<RecoveredRecording> recovered_; // told once the main window shows
     QPointer<QWidget> calibrationDialog_; // the open calibration dialog, if any
 };
 
