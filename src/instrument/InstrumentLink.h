@@ -12,7 +12,10 @@
 // so it resumes by itself when the device comes back. While the link runs with its port
 // closed (lost, or not opened at start-up) the source counts as disconnected
 // (InstrumentSource::SetConnected(false), ConnectionChanged(false)); a time-out with the
-// device present does not.
+// device present does not. The averaging then samples SourceStatus 0, which stops the
+// acquisition page with its connection message. There is no Start button to resume with:
+// ConnectionChanged(true), when the port opens again, lets the page restart the reading
+// that the lost connection stopped.
 #pragma once
 
 #include "app/AppState.h"

@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -42,6 +43,9 @@ frmPortSettings::frmPortSettings(AppState &app, InstrumentLink &link, QWidget *o
     connect(cmdOK, &QPushButton::clicked, this, &frmPortSettings::cmdOKClicked);
     // Cancel and Escape hide the window and change nothing.
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The window starts minimised: when its load finds the stored port unusable it appears
+    // only as an icon, and start-up in instrument mode or the set-up page restores it.
+    setWindowState(Qt::WindowMinimized);
     Load();
 }
 
@@ -66,9 +70,12 @@ void frmPortSettings::BuildControls()
     txtStatus->setAccessibleName(QStringLiteral("Status"));
     txtStatus->setTabChangesFocus(true);
 
+    // Neither button is the default, so Enter in a list does not apply the choice; see
+    // keyPressEvent.
     cmdOK = new QPushButton(QStringLiteral("OK"), this);
-    cmdOK->setDefault(true);
+    cmdOK->setAutoDefault(false);
     cmdCancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cmdCancel->setAutoDefault(false);
 
     auto *frames = new QHBoxLayout;
     frames->setSpacing(4);
@@ -118,8 +125,8 @@ void frmPortSettings::Load()
 
 void frmPortSettings::StartInstrumentLink()
 {
-    // The window stays hidden while the link starts; a minimised state would show nothing
-    // more than hiding does.
+    // The window is hidden, or minimised by its load, while the link starts; the last step
+    // decides whether the user sees it.
     const bool opened = link_.StartInstrumentLink();
     SetBitRateComboBox();
     SetPortComboBox();
@@ -179,6 +186,17 @@ void frmPortSettings::cmdOKClicked()
                            QStringLiteral(" is successful."),
                        mb::OkOnly, QString());
     accept();
+}
+
+void frmPortSettings::keyPressEvent(QKeyEvent *event)
+{
+    // Enter presses the button that has the focus and nothing else.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
+            button->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmPortSettings::ShowRejectedChoice()

@@ -1,7 +1,8 @@
 // "Comm Port Setup": the window in which the user picks a port and a bit rate and tests the
 // choice. It is the face of InstrumentLink, which owns the port and the cycle's timers. The
 // application object owns the window for the whole run; constructing it is the window's
-// first use and runs its load (which may show it when the stored port is unusable).
+// first use and runs its load (which may show it, minimised, when the stored port is
+// unusable).
 #pragma once
 
 #include "app/AppState.h"
@@ -11,6 +12,7 @@
 
 class QComboBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -42,6 +44,9 @@ public:
     QPushButton *cmdOK = nullptr;
     QPushButton *cmdCancel = nullptr;
     QPlainTextEdit *txtStatus = nullptr;
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void BuildControls();

@@ -58,8 +58,10 @@ INSTANTIATE_TEST_SUITE_P(
                               0.0f},
                     ValueCase{"50125", 5012.5f},
                     // A bad digit ends the number there; a tab among digits is skipped.
-                    ValueCase{"+12X4", 1.2f}, ValueCase{"+1\t24", 12.4f},
-                    ValueCase{"+X123", 0.0f}));
+                    ValueCase{"+12X4", 1.2f}, ValueCase{"+1\t24", 12.4f}, ValueCase{"+X123", 0.0f},
+                    // A sign among the digits signs the formatted digits, and a second sign
+                    // before it makes the whole text no number.
+                    ValueCase{"+-125", 0.0f}, ValueCase{"\t-125", -12.5f}));
 
 TEST(DecodeFrame, IgnoresSeparatorsAndFillsOnlyTheFramePositions)
 {

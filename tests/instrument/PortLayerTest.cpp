@@ -124,9 +124,11 @@ protected:
         rig.MakeLink();
     }
 
-    LinkRig rig;
+    // The link goes first: a terminal closed under its open port would leave the lock file
+    // of the terminal's number taken for whoever gets that number next.
     PtyPair free1, held, free5;
     QSerialPort holder;
+    LinkRig rig;
 };
 
 TEST_F(PortLayer, EnumerationListsOpenableAndHeldDevicesOnly)

@@ -9,6 +9,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSerialPort>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ TEST_F(PortWindow, LoadShowsItselfWhenTheStoredPortIsMissing)
 {
     Open("1");
     EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->isMinimized()) << "the window starts minimised";
     EXPECT_FALSE(rig.app.Port.PortValid);
     EXPECT_EQ(window->txtStatus->toPlainText(),
               QStringLiteral("COM1 is unavailable. Please select a different port."));
@@ -84,6 +86,23 @@ TEST_F(PortWindow, OkOnAHeldPortStaysOpenWithTheReason)
               QStringLiteral("COM3 is unavailable. Please select a different port."));
 }
 
+// Neither button is the default: Enter in a list must not open and test a port.
+TEST_F(PortWindow, EnterPressesOnlyTheFocusedButton)
+{
+    Open("2");
+    window->show();
+    window->cboPort->setFocus();
+    QTest::keyClick(window->cboPort, Qt::Key_Return);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(rig.messages.Shown.isEmpty());
+    EXPECT_FALSE(rig.link->IsOpen());
+
+    window->cmdOK->setFocus();
+    QTest::keyClick(window->cmdOK, Qt::Key_Return);
+    EXPECT_EQ(rig.messages.LastPrompt(), QStringLiteral("The test on Comm2 is successful."));
+    EXPECT_FALSE(window->isVisible());
+}
+
 TEST_F(PortWindow, EscapeHidesWithoutApplying)
 {
     Open("2");
@@ -99,15 +118,22 @@ TEST_F(PortWindow, EscapeHidesWithoutApplying)
 TEST_F(PortWindow, StartSelectsThePortInUseAndShowsItselfOnlyWhenOpeningFails)
 {
     Open("2");
-    WriteStore(rig.storeFile, {{2, free.Path()}, {3, held.Path()}}, QStringLiteral("19200"),
+    WriteStore(rig.storeFile, {{2, free.Path()}, {3, held.Path()}}, QStringLiteral("2400"),
                QStringLiteral("2"));
     window->cboPort->setCurrentIndex(-1);
     window->cboBitRate->setCurrentIndex(-1);
     window->StartInstrumentLink();
     EXPECT_EQ(window->cboPort->currentText(), QStringLiteral("COM2"));
-    EXPECT_EQ(window->cboBitRate->currentText(), QStringLiteral("19200"));
+    EXPECT_EQ(window->cboBitRate->currentText(), QStringLiteral("2400"));
     EXPECT_TRUE(rig.link->IsOpen());
     EXPECT_FALSE(window->isVisible());
+    // The time-outs are those of the start-up rate; "OK" with another rate keeps them.
+    EXPECT_EQ(rig.link->Timeouts().ReadInterval, 4);
+    window->cboBitRate->setCurrentText(QStringLiteral("300"));
+    window->cmdOK->click();
+    ASSERT_TRUE(rig.link->IsOpen());
+    EXPECT_EQ(rig.link->SerialPort().baudRate(), 300);
+    EXPECT_EQ(rig.link->Timeouts().ReadInterval, 4);
     window->StopInstrumentLink();
 
     WriteStore(rig.storeFile, {{2, free.Path()}, {3, held.Path()}}, QStringLiteral("19200"),
@@ -115,6 +141,7 @@ TEST_F(PortWindow, StartSelectsThePortInUseAndShowsItselfOnlyWhenOpeningFails)
     window->StartInstrumentLink();
     EXPECT_FALSE(rig.link->IsOpen());
     EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->isMinimized());
     EXPECT_EQ(window->txtStatus->toPlainText(),
               QStringLiteral("COM3 is unavailable. Please select a different port."));
     window->StopInstrumentLink();

@@ -14,6 +14,10 @@ using test::WriteStore;
 const QString Values = QStringLiteral("1.5,-12.5,999.9,-999.9,0,750,3.2,-0.1");
 constexpr float Expected[] = {1.5f, -12.5f, 999.9f, -999.9f, 0.0f, 750.0f, 3.2f, -0.1f};
 
+// Where no time-out is expected the wait is long, so that a loaded machine answering late
+// cannot turn a good frame into a time-out; where one is expected it is short.
+constexpr LinkTimings PatientWait{1'000'000, 5000};
+
 class Cycle : public testing::Test
 {
 protected:
@@ -33,8 +37,8 @@ protected:
             EXPECT_FLOAT_EQ(rig.app.Data.RawValues[k], Expected[k]) << "value " << k;
     }
 
-    LinkRig rig;
     EmulatorProcess emulator;
+    LinkRig rig; // closes its port before the emulator's terminal goes
 };
 
 class CompleteFrame : public Cycle, public testing::WithParamInterface<QStringList>
@@ -43,7 +47,7 @@ class CompleteFrame : public Cycle, public testing::WithParamInterface<QStringLi
 
 TEST_P(CompleteFrame, ReachesRawValuesWhateverPiecesItArrivesIn)
 {
-    Start(QStringList{QStringLiteral("--values"), Values} + GetParam());
+    Start(QStringList{QStringLiteral("--values"), Values} + GetParam(), PatientWait);
     rig.app.Data.RawValues[8] = 5.0f;
     ASSERT_EQ(rig.Transfer(), TransferOutcome::Completed);
     ExpectEmulatorValues();
@@ -80,8 +84,11 @@ class FaultyAnswer : public Cycle, public testing::WithParamInterface<FaultCase>
 TEST_P(FaultyAnswer, IsReportedLeavesRawValuesAndTheNextFrameDecodes)
 {
     const FaultCase &c = GetParam();
+    const bool timesOut =
+        c.outcome == TransferOutcome::NoResponse || c.outcome == TransferOutcome::ShortFrame;
     Start({QStringLiteral("--values"), Values, QStringLiteral("--fault"),
-           QString::fromLatin1(c.mode), QStringLiteral("--fault-every"), QStringLiteral("2")});
+           QString::fromLatin1(c.mode), QStringLiteral("--fault-every"), QStringLiteral("2")},
+          timesOut ? LinkRig::ManualTicks : PatientWait);
     ASSERT_EQ(rig.Transfer(), TransferOutcome::Completed);
     rig.app.Data.RawValues.fill(-1.0f);
 
@@ -122,12 +129,13 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // The emulator's value 1 counts the requests, so the frame that reaches RawValues tells
-// which request it answered.
+// which request it answered. The late answer comes well after the 300-ms wait, so that a
+// stalled test process cannot see it inside the wait.
 TEST_F(Cycle, ALateAnswerIsDiscardedByTheNextTransfer)
 {
     Start({QStringLiteral("--counter"), QStringLiteral("1"), QStringLiteral("--fault"),
            QStringLiteral("late"), QStringLiteral("--fault-every"), QStringLiteral("2"),
-           QStringLiteral("--late-ms"), QStringLiteral("500")});
+           QStringLiteral("--late-ms"), QStringLiteral("1000")});
     ASSERT_EQ(rig.Transfer(), TransferOutcome::Completed);
     EXPECT_EQ(rig.app.Data.RawValues[0], 1.0f);
     ASSERT_EQ(rig.Transfer(), TransferOutcome::NoResponse);
@@ -156,7 +164,7 @@ TEST_F(Cycle, TicksDuringAWaitAreDroppedNotQueued)
 // closed. The link must close it at once, keep running, and reopen the device by itself.
 TEST_F(Cycle, AVanishedDeviceIsClosedOnceAndReopenedWhenItReturns)
 {
-    Start({QStringLiteral("--values"), Values}, LinkTimings{100, 300});
+    Start({QStringLiteral("--values"), Values}, LinkTimings{100, 2000});
     ASSERT_TRUE(WaitUntil([&] { return !rig.outcomes.empty(); }));
     ASSERT_EQ(rig.outcomes.back(), TransferOutcome::Completed);
     EXPECT_EQ(rig.app.Instrument.Status(), 1);
