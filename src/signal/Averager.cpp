@@ -56,8 +56,6 @@ void Averager::Fill(SlotValues &out, uint32_t generation)
 
     AveragingReady = true;
     RingPosition = 0;
-    if (fillDone_)
-        fillDone_();
     const float divisor = static_cast<float>(n);
     for (int s = 0; s < SlotCount; ++s)
         out[s] = sums_[s] / divisor;

@@ -24,9 +24,6 @@ public:
     // Runs before every sample so that pending events (a stop button) can be handled; the
     // program passes the event loop's processEvents, tests pass their own.
     void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
-    // Runs once each time a fill completes, before the averages are written; the program
-    // restores the default pointer there (the busy pointer guards buttons while the ring fills).
-    void SetFillDone(std::function<void()> fillDone) { fillDone_ = std::move(fillDone); }
 
     // A caller's reset: N (a value below 1 counts as 1), ring position 0, not ready, reading.
     void Reset(int16_t averagingNumber);
@@ -51,7 +48,6 @@ private:
 
     SignalSource *source_;
     std::function<void()> yield_;
-    std::function<void()> fillDone_;
     std::vector<SlotValues> ring_;
     SlotValues sums_{};
     uint32_t generation_ = 0; // counts resets, so a call can tell that one ran during its yield

@@ -217,23 +217,6 @@ TEST(Averager, CallFromInsideTheYieldIsDropped)
     ExpectAverages(out, 1.5f);
 }
 
-TEST(Averager, FillDoneRunsOncePerCompletedFill)
-{
-    ScriptedSource source({1});
-    Averager averager(source);
-    int done = 0;
-    averager.SetFillDone([&] { ++done; });
-    SlotValues out{};
-    averager.Reset(2);
-    averager.AcquireAveraged(out);
-    averager.AcquireAveraged(out);
-    EXPECT_EQ(done, 1);
-    averager.Reset(2);
-    averager.Stop();
-    averager.AcquireAveraged(out);
-    EXPECT_EQ(done, 1);
-}
-
 TEST(Averager, SourceStatusFollowsTheSource)
 {
     SimulatedSource simulated;
