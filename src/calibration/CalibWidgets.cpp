@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QUrl>
 
 namespace korvalen {
@@ -134,6 +135,23 @@ bool IsUserFocus(const QEvent *event)
 bool IsEnter(const QKeyEvent *event)
 {
     return event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+}
+
+bool PressDialogKey(QKeyEvent *event, QPushButton *escapeButton, QWidget *dialog)
+{
+    if (event->key() == Qt::Key_Escape) {
+        if (escapeButton->isVisibleTo(dialog) && escapeButton->isEnabled())
+            escapeButton->click();
+        event->accept();
+        return true;
+    }
+    if (IsEnter(event)) {
+        if (auto *button = qobject_cast<QPushButton *>(dialog->focusWidget()))
+            button->click();
+        event->accept();
+        return true;
+    }
+    return false;
 }
 
 } // namespace korvalen

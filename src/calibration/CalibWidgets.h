@@ -13,6 +13,7 @@ class QEvent;
 class QKeyEvent;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 class QUrl;
 class QWidget;
 
@@ -66,6 +67,9 @@ private:
 // another box, and must not stop a reading.
 bool IsUserFocus(const QEvent *event);
 bool IsEnter(const QKeyEvent *event);
+// The dialogs' keys: Esc presses `escapeButton` (when it is shown and enabled) and Enter the
+// button that has the focus, since the dialogs have no default button. True when handled.
+bool PressDialogKey(QKeyEvent *event, QPushButton *escapeButton, QWidget *dialog);
 
 // How a help file is handed to the desktop's viewer; tests put their own in its place.
 using UrlOpener = std::function<bool(const QUrl &)>;

@@ -55,19 +55,8 @@ bool SimultCalib::eventFilter(QObject *watched, QEvent *event)
 
 void SimultCalib::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (cmdSys_[2]->isVisibleTo(this))
-            cmdSys_[2]->click();
-        event->accept();
-        return;
-    }
-    if (IsEnter(event)) {
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
-            button->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!PressDialogKey(event, cmdSys_[2], this))
+        QDialog::keyPressEvent(event);
 }
 
 void SimultCalib::reject()

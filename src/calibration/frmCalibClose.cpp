@@ -53,20 +53,8 @@ bool frmCalib::eventFilter(QObject *watched, QEvent *event)
 
 void frmCalib::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape) {
-        if (cmdSys_[1]->isVisibleTo(this) && cmdSys_[1]->isEnabled())
-            cmdSys_[1]->click();
-        event->accept();
-        return;
-    }
-    if (IsEnter(event)) {
-        // Enter presses the button that has the focus; there is no default button.
-        if (auto *button = qobject_cast<QPushButton *>(focusWidget()))
-            button->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!PressDialogKey(event, cmdSys_[1], this))
+        QDialog::keyPressEvent(event);
 }
 
 void frmCalib::reject()
