@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/packages.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build --target korvalen
+cmake --build build --target korvalen korvalen-instrument-emulator
 exec ./build/korvalen "$@"
