@@ -18,13 +18,9 @@ namespace {
 
 using test::CaAndPhGrid;
 using test::CaAndPhModel;
+using test::FilesIn;
 using test::FixedNow;
 using test::TestDir;
-
-QStringList FilesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
 
 // What a run writes into its temporary file for a new measurement file with `records` records.
 QByteArray Recording(int records)

@@ -17,13 +17,9 @@ namespace {
 
 using test::CaAndPhGrid;
 using test::CaAndPhModel;
+using test::FilesIn;
 using test::FixedNow;
 using test::TestDir;
-
-QStringList FilesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
-}
 
 TEST(TempRecordFile, IsEmptyUniqueLockedAndNamedByTheVariant)
 {
