@@ -4,8 +4,8 @@
 // Application, which holds one AppState.)
 #pragma once
 
-#include "app/Model.h"
-#include "app/Seams.h"
+#include "app/common/Model.h"
+#include "app/common/Seams.h"
 #include "measurefile/MeasureWriter.h"
 #include "signal/Averager.h"
 #include "signal/SignalSource.h"

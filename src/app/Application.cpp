@@ -1,6 +1,6 @@
 #include "app/Application.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 #include "app/frmSplash.h"
 #include "calibration/SimultCalib.h"
 #include "calibration/frmCalib.h"

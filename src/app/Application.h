@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "app/MessageBoxes.h"
+#include "app/common/MessageBoxes.h"
 #include "measurefile/RecordFiles.h"
 
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "calibration/CalibPoints.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 
 #include <algorithm>
 #include <cmath>

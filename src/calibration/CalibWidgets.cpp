@@ -2,9 +2,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-#include "app/Helpers.h"
-#include "app/Seams.h"
-#include "app/WindowHelpers.h"
+#include "app/common/Helpers.h"
+#include "app/common/Seams.h"
+#include "app/common/WindowHelpers.h"
 
 #include <QApplication>
 #include <QDesktopServices>

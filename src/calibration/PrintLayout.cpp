@@ -1,6 +1,6 @@
 #include "calibration/PrintLayout.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 #include "calibration/CalibPoints.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "calibration/SimultCalib.h"
 
-#include "app/WindowHelpers.h"
+#include "app/common/WindowHelpers.h"
 #include "calibration/SimultInstructions.h"
 
 #include <QCheckBox>

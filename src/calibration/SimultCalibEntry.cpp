@@ -1,7 +1,7 @@
 // SimultCalib: the channel choice, the point entry and the reading.
 #include "calibration/SimultCalib.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "calibration/SimultRules.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 #include "calibration/Slopes.h"
 
 namespace korvalen {

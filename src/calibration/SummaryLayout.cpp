@@ -1,6 +1,6 @@
 #include "calibration/SummaryLayout.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 #include "calibration/Slopes.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "calibration/SummaryPage.h"
 
-#include "app/Seams.h"
+#include "app/common/Seams.h"
 #include "calibration/CalibWidgets.h"
 
 #include <QPainter>

@@ -1,7 +1,7 @@
 #include "calibration/frmCalib.h"
 
-#include "app/Helpers.h"
-#include "app/WindowHelpers.h"
+#include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 #include "calibration/SummaryPage.h"
 
 #include <QComboBox>

@@ -2,7 +2,7 @@
 #include "calibration/CalibWidgets.h"
 #include "calibration/frmCalib.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 #include "settings/SettingsStore.h"
 
 #include <QCloseEvent>

@@ -1,7 +1,7 @@
 // frmCalib: the point entry and the reading.
 #include "calibration/frmCalib.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "mainwindow/AcquisitionPage.h"
 
-#include "app/FlagGuard.h"
+#include "app/common/FlagGuard.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 #include "signal/Conversion.h"
 
 #include <QApplication>

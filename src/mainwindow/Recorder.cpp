@@ -1,7 +1,7 @@
 #include "mainwindow/Recorder.h"
 
-#include "app/Helpers.h"
-#include "app/RunError.h"
+#include "app/common/Helpers.h"
+#include "app/common/RunError.h"
 #include "measurefile/RecordFiles.h"
 
 #include <QFile>

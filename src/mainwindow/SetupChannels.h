@@ -2,7 +2,7 @@
 // page loads it or the user picks another electrode type.
 #pragma once
 
-#include "app/Model.h"
+#include "app/common/Model.h"
 
 #include <QString>
 

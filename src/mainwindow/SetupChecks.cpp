@@ -1,7 +1,7 @@
 #include "mainwindow/SetupChecks.h"
 
-#include "app/Helpers.h"
-#include "app/Seams.h"
+#include "app/common/Helpers.h"
+#include "app/common/Seams.h"
 
 namespace korvalen {
 

@@ -1,6 +1,6 @@
 #include "mainwindow/SetupPage.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 #include "mainwindow/PortList.h"
 
 #include <QComboBox>

@@ -2,8 +2,8 @@
 // sequence.
 #include "mainwindow/frmMain.h"
 
-#include "app/Helpers.h"
-#include "app/WindowHelpers.h"
+#include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "measurefile/RecordFiles.h"
 #include "settings/SettingsStore.h"

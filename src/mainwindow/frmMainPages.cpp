@@ -1,9 +1,9 @@
 // The window load, the page switch, the button row and the set-up page's buttons.
 #include "mainwindow/frmMain.h"
 
-#include "app/Helpers.h"
-#include "app/RunError.h"
-#include "app/WindowHelpers.h"
+#include "app/common/Helpers.h"
+#include "app/common/RunError.h"
+#include "app/common/WindowHelpers.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/HelpPanel.h"
 #include "mainwindow/PortList.h"

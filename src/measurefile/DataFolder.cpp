@@ -1,7 +1,7 @@
 // The default folder of measurement files and the file dialogs that name them.
 #include "measurefile/RecordFiles.h"
 
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "measurefile/DurableFile.h"
 
-#include "app/RunError.h"
+#include "app/common/RunError.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,8 +2,8 @@
 #include "measurefile/MeasureFormat.h"
 #include "measurefile/MeasureWriter.h"
 
-#include "app/Cp1252.h"
-#include "app/Helpers.h"
+#include "app/common/Cp1252.h"
+#include "app/common/Helpers.h"
 
 #include <algorithm>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "measurefile/MeasureFormat.h"
 
-#include "app/Helpers.h"
-#include "app/Model.h"
+#include "app/common/Helpers.h"
+#include "app/common/Model.h"
 
 namespace korvalen::measure {
 

@@ -1,8 +1,8 @@
 // The record blocks, and the two writers that put the head and the blocks on the disk.
 #include "measurefile/MeasureWriter.h"
 
-#include "app/Cp1252.h"
-#include "app/Helpers.h"
+#include "app/common/Cp1252.h"
+#include "app/common/Helpers.h"
 #include "measurefile/DurableFile.h"
 #include "measurefile/MeasureFormat.h"
 

@@ -4,7 +4,7 @@
 // before SaveMeasure returns.
 #pragma once
 
-#include "app/Model.h"
+#include "app/common/Model.h"
 
 #include <QDateTime>
 #include <QString>

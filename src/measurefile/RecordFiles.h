@@ -3,7 +3,7 @@
 // dialog presets.
 #pragma once
 
-#include "app/Seams.h"
+#include "app/common/Seams.h"
 
 #include <QList>
 #include <QString>

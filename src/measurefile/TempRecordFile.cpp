@@ -6,8 +6,8 @@
 // whose lock nobody holds belongs to a run that ended without flushing it.
 #include "measurefile/RecordFiles.h"
 
-#include "app/Helpers.h"
-#include "app/RunError.h"
+#include "app/common/Helpers.h"
+#include "app/common/RunError.h"
 #include "measurefile/DurableFile.h"
 #include "measurefile/MeasureFormat.h"
 

@@ -1,6 +1,6 @@
 #include "settings/ProfileFile.h"
 
-#include "app/Cp1252.h"
+#include "app/common/Cp1252.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,7 +1,7 @@
 #include "settings/SettingsStore.h"
 
-#include "app/Cp1252.h"
-#include "app/Helpers.h"
+#include "app/common/Cp1252.h"
+#include "app/common/Helpers.h"
 #include "calibration/Slopes.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // in memory stays the truth for the run.
 #pragma once
 
-#include "app/Model.h"
+#include "app/common/Model.h"
 #include "settings/ProfileFile.h"
 
 #include <QDateTime>

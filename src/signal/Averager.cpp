@@ -1,6 +1,6 @@
 #include "signal/Averager.h"
 
-#include "app/FlagGuard.h"
+#include "app/common/FlagGuard.h"
 
 #include <algorithm>
 

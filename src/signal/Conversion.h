@@ -3,7 +3,7 @@
 // concentration for concentration tables, end segments extended beyond the table.
 #pragma once
 
-#include "app/Model.h"
+#include "app/common/Model.h"
 
 namespace korvalen {
 

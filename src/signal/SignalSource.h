@@ -2,7 +2,7 @@
 // latest frame values. The averaging asks its source for one sample per slot.
 #pragma once
 
-#include "app/Model.h"
+#include "app/common/Model.h"
 
 #include <cstdint>
 #include <random>

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "app/RunError.h"
+#include "app/common/RunError.h"
 #include "measurefile/MeasureWriter.h"
 #include "measurefile/RecordFiles.h"
 #include "support/TestDir.h"

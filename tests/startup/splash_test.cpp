@@ -1,4 +1,4 @@
-#include "app/WindowHelpers.h"
+#include "app/common/WindowHelpers.h"
 #include "app/frmSplash.h"
 
 #include <QLabel>

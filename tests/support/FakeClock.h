@@ -1,7 +1,7 @@
 // A clock the test sets and moves.
 #pragma once
 
-#include "app/Seams.h"
+#include "app/common/Seams.h"
 
 namespace korvalen::test {
 

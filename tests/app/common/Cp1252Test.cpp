@@ -1,4 +1,4 @@
-#include "app/Cp1252.h"
+#include "app/common/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/Helpers.h"
+#include "app/common/Helpers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The real message seam and the window helpers, on the offscreen platform: the codes pick the
 // box's buttons, icon and default button, and the answer comes back as the pressed button's code.
-#include "app/MessageBoxes.h"
-#include "app/WindowHelpers.h"
+#include "app/common/MessageBoxes.h"
+#include "app/common/WindowHelpers.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "app/TabStops.h"
+#include "app/common/TabStops.h"
 
 #include <QFontMetricsF>
 

@@ -1,6 +1,6 @@
-#include "app/WindowHelpers.h"
+#include "app/common/WindowHelpers.h"
 
-#include "app/TabStops.h"
+#include "app/common/TabStops.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "app/Model.h"
+#include "app/common/Model.h"
 
 namespace korvalen {
 

@@ -1,4 +1,4 @@
-#include "app/MessageBoxes.h"
+#include "app/common/MessageBoxes.h"
 
 #include <QApplication>
 #include <QFileDialog>
