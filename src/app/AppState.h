@@ -7,6 +7,7 @@
 #include "app/common/Model.h"
 #include "app/common/Seams.h"
 #include "measurefile/MeasureWriter.h"
+#include "report/ReportState.h"
 #include "signal/Averager.h"
 #include "signal/SignalSource.h"
 
@@ -37,15 +38,6 @@ struct RecordingState
     QString TempFileName; // the temporary record file
     bool UnflushedRecords = false;
     HeadFlags Head; // set by the last CreateHeadLines
-};
-
-// Shared with the report window.
-struct ReportState
-{
-    bool ReportOpen = false;
-    bool ReportAutoUpdate = false;
-    bool ReportLoading = false;
-    bool ReportOnDataFile = false;
 };
 
 // The serial port choice (per-user store) and the last enumeration.

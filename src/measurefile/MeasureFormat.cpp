@@ -3,6 +3,9 @@
 #include "app/common/Helpers.h"
 #include "app/common/Model.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace korvalen::measure {
 
 QString Label(const QString &text)
@@ -40,16 +43,80 @@ QStringView LabelColumn(const QString &line)
     return QStringView(line).left(LabelWidth);
 }
 
-} // namespace
-
-bool IsSeparatorLine(const QString &line)
+// One code unit as a number, for views over bytes and over text alike.
+int Code(char c)
 {
-    return LabelColumn(line).contains(QLatin1String("------"));
+    return static_cast<unsigned char>(c);
+}
+int Code(QChar c)
+{
+    return c.unicode();
 }
 
-bool EndsRecord(const QString &line)
+template <typename View> bool IsSeparatorOf(View line)
 {
-    return line.contains(QLatin1String("----"));
+    qsizetype end = line.size();
+    while (end > 0 && (Code(line[end - 1]) == ' ' || Code(line[end - 1]) == '\t' ||
+                       Code(line[end - 1]) == '\r'))
+        --end;
+    if (end < 4)
+        return false;
+    for (qsizetype i = 0; i < end; ++i) {
+        if (Code(line[i]) != '-')
+            return false;
+    }
+    return true;
+}
+
+template <typename View> qint64 RecordNumberIn(View line)
+{
+    constexpr qsizetype prefix = 7; // "Record "
+    static const char word[] = "Record ";
+    if (line.size() < prefix + 2)
+        return -1;
+    for (qsizetype i = 0; i < prefix; ++i) {
+        if (Code(line[i]) != word[i])
+            return -1;
+    }
+    qint64 n = 0;
+    qsizetype i = prefix;
+    for (; i < line.size() && Code(line[i]) >= '0' && Code(line[i]) <= '9'; ++i)
+        n = std::min<qint64>(n * 10 + (Code(line[i]) - '0'), std::numeric_limits<qint32>::max());
+    if (i == prefix || i >= line.size() || Code(line[i]) != '\t')
+        return -1;
+    return n;
+}
+
+} // namespace
+
+bool IsSeparator(QStringView line)
+{
+    return IsSeparatorOf(line);
+}
+
+bool IsSeparator(QByteArrayView line)
+{
+    return IsSeparatorOf(line);
+}
+
+bool IsRecordLine(QStringView line)
+{
+    return RecordNumberIn(line) >= 0;
+}
+
+bool IsRecordLine(QByteArrayView line)
+{
+    return RecordNumberIn(line) >= 0;
+}
+
+qint64 RecordNumberOf(QStringView line)
+{
+    return RecordNumberIn(line);
+}
+
+qint64 RecordNumberOf(QByteArrayView line)
+{
+    return RecordNumberIn(line);
 }
 
 bool EndsHead(const QString &line)

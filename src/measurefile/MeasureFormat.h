@@ -4,8 +4,10 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace korvalen::measure {
 
@@ -36,10 +38,17 @@ inline const QString AnalystWord = QStringLiteral("Analyst");  // only the title
 // Recognisers the readers use; they look at a line decoded from Windows-1252, without its
 // line end.
 
-// The first 15 characters hold "------": a dashes line of the head.
-bool IsSeparatorLine(const QString &line);
-// After the head any line holding "----" ends a record (a comment with it does too).
-bool EndsRecord(const QString &line);
+// A record separator: without its trailing blanks, at least four characters, all "-". The
+// head's dashes lines are separators too; an empty line is not one, and neither is a comment
+// that merely holds "----".
+bool IsSeparator(QStringView line);
+bool IsSeparator(QByteArrayView line);
+// A record's first line: "Record ", digits, TAB. A comment that holds "Record" is not one.
+bool IsRecordLine(QStringView line);
+bool IsRecordLine(QByteArrayView line);
+// The number of a record's first line (saturated to the 32-bit range); -1 for any other line.
+qint64 RecordNumberOf(QStringView line);
+qint64 RecordNumberOf(QByteArrayView line);
 // The head ends at the first line whose first 15 characters hold "Record".
 bool EndsHead(const QString &line);
 // The head's electrode-type line and temperature-sensor line.

@@ -150,7 +150,7 @@ TEST(MeasureFormat, ReadersFindWhatTheWritersWrote)
         EXPECT_FALSE(EndsHead(lines.at(i))) << lines.at(i).toStdString();
     EXPECT_TRUE(EndsHead(lines.at(headEnd)));
     EXPECT_EQ(lines.filter(QRegularExpression(QStringLiteral("^-{150}$"))).size(), 5);
-    EXPECT_TRUE(IsSeparatorLine(lines.at(0)));
+    EXPECT_TRUE(IsSeparator(lines.at(0)));
     EXPECT_TRUE(IsElectrodeLine(lines.at(4)));
     EXPECT_EQ(LineFields(lines.at(4)), QStringList({"Ca", "H (pH)", "None", "None"}));
     EXPECT_TRUE(IsTempSensorLine(lines.at(8)));
@@ -168,9 +168,9 @@ TEST(MeasureFormat, ReadersFindWhatTheWritersWrote)
     for (int i = 0; i < 5; ++i) {
         const QString &line = lines.at(headEnd + 2 + i);
         EXPECT_EQ(ValueLineKind(line), kinds[i]) << line.toStdString();
-        EXPECT_FALSE(EndsRecord(line));
+        EXPECT_FALSE(IsSeparator(line));
     }
-    EXPECT_TRUE(EndsRecord(lines.last()));
+    EXPECT_TRUE(IsSeparator(lines.last()));
     EXPECT_EQ(ValueLineKind(lines.at(headEnd + 1)), ValueKind::None);
 }
 

@@ -1,0 +1,53 @@
+// The report window's state that outlives the window or is shared with the main window and the
+// recording: the flags the main window reads, the shown file's channel kinds and selection,
+// the list pages and the graph's place in them. One instance, owned by the application state.
+#pragma once
+
+#include "report/ReportPages.h"
+
+#include <QString>
+
+#include <array>
+#include <cstdint>
+
+namespace korvalen {
+
+// What an electrode channel of the shown file is, from the file head.
+enum ChanKindCode : int16_t { KindNone = 0, KindRedox = 1, KindPH = 2, KindIon = 3 };
+
+// The report's data types (also the graph's unit row).
+enum DataTypeCode : int16_t {
+    TypeMilliVolts = 0,
+    TypePH = 1,
+    TypePpm = 2,
+    TypeMolPerLitre = 3,
+    TypeTemperature = 4
+};
+
+struct ReportState
+{
+    // Read and set by the main window and the recording.
+    bool ReportOpen = false;
+    bool ReportAutoUpdate = false; // "Update &Auto." is checked
+    bool ReportLoading = false;    // a load of the recorded file runs
+    bool ReportOnDataFile = false; // the shown file is the one being recorded
+
+    QString ReportPath;   // the file shown; empty while none is
+    int16_t ViewMode = 1; // 1 Normal, 0 Full
+    int16_t DataType = TypeMilliVolts;
+
+    report::PageSet Pages; // LastPage = Pages.LastPage()
+    int TextPage = 0;
+    int GraphPage = 0;
+    int32_t GraphOffset = 0;     // record number before the graph page's first record
+    int32_t GraphRecords = 0;    // records in the graph page
+    int32_t PageRecordCount = 0; // records counted in the page being loaded, then the graph's
+
+    std::array<int16_t, 8> ChanKind{};       // per channel 0..7
+    std::array<int16_t, 8> ChanTempSensor{}; // per channel 0..7: sensor 1..4, 0 none
+    std::array<bool, 9> ChanSelected{};      // per channel (or sensor) number 1..8
+
+    int LastPage() const { return Pages.LastPage(); }
+};
+
+} // namespace korvalen
