@@ -11,6 +11,7 @@ PACKAGES=(
     libqt6opengl6-dev qt6-qpa-plugins
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
+    locales poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,0 +1,73 @@
+#include "measurefile/MeasureHead.h"
+
+#include "app/common/Helpers.h"
+#include "measurefile/MeasureFormat.h"
+
+#include <cmath>
+
+namespace korvalen::measure {
+
+namespace {
+
+// The i-th TAB-separated field after the first TAB (the last one runs to the line's end).
+QStringView FieldAfterFirstTab(QStringView line, int i)
+{
+    qsizetype from = line.indexOf(QLatin1Char('\t'));
+    if (from < 0)
+        return {};
+    ++from;
+    for (int k = 0; k < i; ++k) {
+        const qsizetype tab = line.indexOf(QLatin1Char('\t'), from);
+        if (tab < 0)
+            return {};
+        from = tab + 1;
+    }
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'), from);
+    return line.mid(from, tab < 0 ? -1 : tab - from);
+}
+
+} // namespace
+
+bool ApplyHeadLine(QStringView line, int channelCount, HeadChannels &channels)
+{
+    const QStringView head = line.left(LabelWidth);
+    if (!head.contains(QLatin1String("Temp.")) && !head.contains(QLatin1String("Electrode")))
+        return false;
+    if (line.indexOf(QLatin1Char('\t')) < 0)
+        return true;
+    for (int i = 0; i < channelCount && i < 8; ++i) {
+        const QString field = FieldAfterFirstTab(line, i).trimmed().toString();
+        channels.Selected[i] = true;
+        if (field == QLatin1String("None")) {
+            channels.Kind[i] = ChannelKind::None;
+            channels.Selected[i] = false;
+            ++channels.EmptyChannels;
+        } else if (field == QLatin1String("N/A")) {
+            channels.TempSensor[i] = 0;
+        } else if (field == QLatin1String("Redox")) {
+            channels.Kind[i] = ChannelKind::Redox;
+        } else if (field == QLatin1String("H (pH)")) {
+            channels.Kind[i] = ChannelKind::PH;
+        } else {
+            // A sensor number outside 1..4 would pick no sensor slot: it reads as none.
+            const double n = std::nearbyint(LeadingNumber(field));
+            if (n == 0.0)
+                channels.Kind[i] = ChannelKind::Ion;
+            else
+                channels.TempSensor[i] = (n >= 1.0 && n <= 4.0) ? static_cast<int16_t>(n) : 0;
+        }
+    }
+    return true;
+}
+
+int ChannelRowFields(QStringView line)
+{
+    if (!line.left(LabelWidth).contains(QLatin1String("Channel :")))
+        return 0;
+    const qsizetype tab = line.indexOf(QLatin1Char('\t'));
+    if (tab < 0)
+        return 0;
+    return static_cast<int>(line.mid(tab + 1).count(QLatin1Char('\t'))) + 1;
+}
+
+} // namespace korvalen::measure

@@ -1,0 +1,38 @@
+// What a measurement file's head says about its channels, as the readers take it: the kind of
+// each electrode channel from the electrode row and its temperature sensor from the sensor
+// row. The report window, the record search and the CSV export share this reading.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+#include <array>
+#include <cstdint>
+
+namespace korvalen::measure {
+
+// Kinds as the report numbers them.
+enum class ChannelKind : int16_t { None = 0, Redox = 1, PH = 2, Ion = 3 };
+
+struct HeadChannels
+{
+    std::array<ChannelKind, 8> Kind{};
+    std::array<int16_t, 8> TempSensor{}; // 1..4, 0 none
+    // Set for every field read and cleared by "None"; the sensor row, which comes last,
+    // sets it again for every channel, so after a whole head every channel is selected.
+    std::array<bool, 8> Selected{};
+    int EmptyChannels = 0; // "None" fields counted over every row read
+};
+
+// Applies one head line to `channels` for channels 0..channelCount-1 when it is the electrode
+// row or the sensor row (its first 15 characters hold "Electrode" or "Temp."): per field,
+// trimmed, "None" marks a channel without electrode, "N/A" one without sensor, "Redox" and
+// "H (pH)" their kinds, a number other than 0 the sensor, anything else an ion-selective
+// electrode. False for every other line.
+bool ApplyHeadLine(QStringView line, int channelCount, HeadChannels &channels);
+
+// The number of fields of the "Channel :" row (the file's own channel count); 0 for any
+// other line.
+int ChannelRowFields(QStringView line);
+
+} // namespace korvalen::measure

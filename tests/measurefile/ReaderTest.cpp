@@ -1,0 +1,106 @@
+// The shared reader: line ends, a missing last line end, overlong lines, a file that shrinks
+// while it is read, and the head's channel kinds.
+#include "measurefile/LineReader.h"
+#include "measurefile/MeasureHead.h"
+#include "support/TestDir.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace korvalen::measure {
+namespace {
+
+using korvalen::test::TestDir;
+
+QList<QByteArray> ReadAll(const QString &path)
+{
+    LineReader reader(path);
+    EXPECT_TRUE(reader.Open()) << reader.Error().toStdString();
+    QList<QByteArray> lines;
+    QByteArrayView line;
+    while (reader.Next(line))
+        lines.append(line.toByteArray());
+    EXPECT_EQ(reader.BytesRead(), reader.Size());
+    return lines;
+}
+
+TEST(LineReader, SplitsCrLfAndLfAndKeepsAnUnendedLastLine)
+{
+    TestDir dir;
+    const struct
+    {
+        QByteArray bytes;
+        QList<QByteArray> lines;
+    } cases[] = {
+        {"", {}},
+        {"a\r\nb\r\n", {"a", "b"}},
+        {"a\nb", {"a", "b"}},
+        {"\r\n\r\nx\r", {"", "", "x"}},
+    };
+    for (const auto &c : cases) {
+        TestDir::WriteBytes(dir.File("f"), c.bytes);
+        EXPECT_EQ(ReadAll(dir.File("f")), c.lines) << c.bytes.toStdString();
+    }
+}
+
+TEST(LineReader, LinesAcrossBlocksAndOverlongLines)
+{
+    TestDir dir;
+    QByteArray bytes;
+    // A line that straddles the first block boundary, then one longer than the limit.
+    bytes += QByteArray(LineReader::BlockSize - 3, 'a') + "\r\n";
+    bytes += "bcdef\r\n";
+    bytes += QByteArray(3 * LineReader::MaxLineLength, 'x') + "\r\n";
+    bytes += "end";
+    TestDir::WriteBytes(dir.File("f"), bytes);
+    const QList<QByteArray> lines = ReadAll(dir.File("f"));
+    ASSERT_EQ(lines.size(), 4);
+    EXPECT_EQ(lines[0].size(), LineReader::BlockSize - 3);
+    EXPECT_EQ(lines[1], "bcdef");
+    EXPECT_EQ(lines[2].size(), LineReader::MaxLineLength);
+    EXPECT_EQ(lines[3], "end");
+}
+
+TEST(LineReader, AFileThatShrinksOrIsMissingEndsTheReading)
+{
+    TestDir dir;
+    TestDir::WriteBytes(dir.File("f"), QByteArray(4 * LineReader::BlockSize, 'y'));
+    LineReader reader(dir.File("f"));
+    ASSERT_TRUE(reader.Open());
+    QFile::resize(dir.File("f"), 10);
+    QByteArrayView line;
+    int lines = 0;
+    while (reader.Next(line))
+        ++lines;
+    EXPECT_LE(lines, 1);
+
+    LineReader missing(dir.File("none"));
+    EXPECT_FALSE(missing.Open());
+    EXPECT_FALSE(missing.Error().isEmpty());
+}
+
+TEST(HeadChannels, KindsFromTheElectrodeRowAndSensorsFromTheSensorRow)
+{
+    HeadChannels ch;
+    EXPECT_FALSE(ApplyHeadLine(u"Serial No.  :\tA\tB", 4, ch));
+    EXPECT_TRUE(
+        ApplyHeadLine(u"Electrode   :\tCa          \tH (pH)      \tNone        \tRedox", 4, ch));
+    EXPECT_TRUE(
+        ApplyHeadLine(u"Temp. Sens. :\t1           \tN/A         \tN/A         \t9", 4, ch));
+    EXPECT_EQ(ch.Kind[0], ChannelKind::Ion);
+    EXPECT_EQ(ch.Kind[1], ChannelKind::PH);
+    EXPECT_EQ(ch.Kind[2], ChannelKind::None);
+    EXPECT_EQ(ch.Kind[3], ChannelKind::Redox);
+    EXPECT_EQ(ch.TempSensor[0], 1);
+    EXPECT_EQ(ch.TempSensor[1], 0);
+    EXPECT_EQ(ch.TempSensor[3], 0); // 9 names no sensor
+    EXPECT_EQ(ch.EmptyChannels, 1);
+    EXPECT_TRUE(ch.Selected[2]); // the sensor row selects every channel again
+
+    EXPECT_EQ(ChannelRowFields(u"Channel :      \tChan 1\tChan 2\tChan 3\tChan 4"), 4);
+    EXPECT_EQ(ChannelRowFields(u"Electrode   :\tCa"), 0);
+}
+
+} // namespace
+} // namespace korvalen::measure
