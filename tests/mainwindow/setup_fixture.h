@@ -6,6 +6,7 @@
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/SetupPage.h"
 #include "mainwindow/frmMain.h"
+#include "measurefile/RecordFiles.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -90,8 +92,16 @@ protected:
 
     void TearDown() override
     {
+        // The window's load made a temporary record file in the user's recording folder; a
+        // test ends without the exit that would flush it away.
+        const QString temp = state ? state->Recording.TempFileName : QString();
         window.reset();
         state.reset();
+        if (!temp.isEmpty()) {
+            QFile::remove(temp);
+            QFile::remove(TempRecordFile::NotePathOf(temp));
+            QFile::remove(TempRecordFile::LockPathOf(temp));
+        }
         // A leaked busy pointer would stay on for the rest of the run.
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
