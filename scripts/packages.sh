@@ -13,6 +13,10 @@ PACKAGES=(
     fonts-liberation fonts-dejavu-core
     locales poppler-utils
 )
+# The extra checks (sanitizers, fuzzing, package checks) need a few more.
+if [ "${1:-}" = "--extra" ]; then
+    PACKAGES+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

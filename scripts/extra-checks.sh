@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The checks CI runs after the README's test command: the whole suite again under
+# AddressSanitizer and UndefinedBehaviorSanitizer (with LeakSanitizer) in a build folder of its
+# own, then every fuzz target for a short run. Each step prints how long it took.
+#
+#   bash scripts/extra-checks.sh [FUZZ_SECONDS]     (default 15 s per fuzz target)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+fuzz_seconds="${1:-15}"
+
+bash scripts/packages.sh --extra
+
+step() {
+    echo "== $1"
+    step_started=$(date +%s)
+}
+done_step() {
+    echo "== done in $(($(date +%s) - step_started)) s"
+}
+
+step "sanitized build (ASan + UBSan)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON \
+    -DKORVALEN_SANITIZE=ON -DKORVALEN_BUILD_BENCH=OFF >/dev/null
+cmake --build build-asan
+done_step
+
+step "the suite under the sanitizers"
+export QT_QPA_PLATFORM=offscreen
+unset QT_QPA_PLATFORMTHEME
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
+ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$(nproc)"
+done_step
+
+if [ -x scripts/fuzz.sh ]; then
+    step "fuzz targets, ${fuzz_seconds} s each"
+    bash scripts/fuzz.sh "$fuzz_seconds"
+    done_step
+fi

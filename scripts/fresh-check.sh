@@ -1,0 +1,144 @@
+#!/usr/bin/env bash
+# Proves the README's two commands on a fresh Debian 12 machine: makes a minimal Debian root
+# with debootstrap, clones this repository into it, and runs there
+#   1. bash scripts/test.sh   (packages, build, every test)
+#   2. bash scripts/run.sh    (packages, build, start), under xvfb-run with a time-out, checking
+#                             that the splash window appears within 60 s.
+# With --package it instead builds the Debian package here, installs it into a fresh root with
+# apt and checks "korvalen --version", the help texts in /usr/share/korvalen and the splash.
+#
+# Slow (a Debian root, the Qt development packages and a full build): run it by hand whenever
+# the set-up changes, not in every CI run. Needs root (debootstrap, chroot, mounts) and the
+# network to the Debian mirror.
+#
+#   bash scripts/fresh-check.sh [--package] [--keep] [--root DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+repo="$(pwd)"
+
+mode=commands
+keep=0
+root=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --package) mode=package ;;
+    --keep) keep=1 ;;
+    --root)
+        root="$2"
+        shift
+        ;;
+    *)
+        echo "usage: $0 [--package] [--keep] [--root DIR]" >&2
+        exit 2
+        ;;
+    esac
+    shift
+done
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "fresh-check: needs root (debootstrap, chroot, mounts)" >&2
+    exit 2
+fi
+for tool in debootstrap chroot git; do
+    command -v "$tool" >/dev/null || {
+        echo "fresh-check: $tool is missing (apt-get install debootstrap git)" >&2
+        exit 2
+    }
+done
+
+[ -n "$root" ] || root="$(mktemp -d /var/tmp/korvalen-fresh.XXXXXX)"
+mounted=()
+cleanup() {
+    for ((i = ${#mounted[@]} - 1; i >= 0; i--)); do
+        umount -l "${mounted[$i]}" 2>/dev/null || true
+    done
+    if [ "$keep" -eq 0 ]; then
+        rm -rf --one-file-system "$root"
+    else
+        echo "fresh-check: the root stays in $root"
+    fi
+}
+trap cleanup EXIT
+
+echo "== debootstrap --variant=minbase bookworm into $root"
+debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$root.debootstrap.log" 2>&1 ||
+    {
+        tail -20 "$root.debootstrap.log" >&2
+        exit 1
+    }
+rm -f "$root.debootstrap.log"
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+for m in proc sys dev dev/pts; do
+    mkdir -p "$root/$m"
+    mount --bind "/$m" "$root/$m"
+    mounted+=("$root/$m")
+done
+
+in_root() {
+    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
+        bash -c "$1"
+}
+
+# Only what the check itself needs beyond a minimal root: git to clone, a virtual display to
+# see the window. The README's commands install everything else themselves.
+echo "== tools of the check (git, xvfb) in the fresh root"
+in_root "apt-get update -qq && DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends git ca-certificates xvfb xauth x11-utils >/dev/null"
+
+splash_check() {
+    # Starts the command under a virtual display and waits up to 60 s for a window of the
+    # program of the splash's size (589 x 417) to be mapped. The time-out then ends it.
+    local command="$1"
+    in_root "cd /work 2>/dev/null || true; export QT_QPA_PLATFORM=xcb
+        xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' bash -c '
+            ($command) >/tmp/program.log 2>&1 &
+            pid=\$!
+            for i in \$(seq 1 600); do
+                if xwininfo -root -tree 2>/dev/null | grep -q \"589x417\"; then
+                    echo splash-seen; kill \$pid 2>/dev/null; exit 0
+                fi
+                kill -0 \$pid 2>/dev/null || break
+                sleep 0.1
+            done
+            kill \$pid 2>/dev/null; tail -20 /tmp/program.log; exit 1'"
+}
+
+if [ "$mode" = commands ]; then
+    echo "== clone the repository"
+    git -C "$repo" bundle create "$root/repo.bundle" HEAD >/dev/null 2>&1
+    in_root "git clone -q /repo.bundle /work"
+
+    echo "== README command 2: bash scripts/test.sh"
+    set +e
+    in_root "cd /work && bash scripts/test.sh" >"$root/test.log" 2>&1
+    test_rc=$?
+    set -e
+    tail -5 "$root/test.log"
+
+    echo "== README command 1: bash scripts/run.sh (splash within 60 s)"
+    set +e
+    # run.sh installs, builds and then execs the program; the build is done by now, so the
+    # first window must show within the time.
+    splash_check "bash scripts/run.sh"
+    run_rc=$?
+    set -e
+    echo "fresh-check: test.sh exit code $test_rc; run.sh splash check exit code $run_rc"
+    [ "$test_rc" -eq 0 ] && [ "$run_rc" -eq 0 ]
+else
+    echo "== build the package here"
+    bash scripts/package.sh
+    deb="$(ls -t build-package/korvalen_*_amd64.deb | head -1)"
+    cp "$deb" "$root/tmp/"
+    set +e
+    in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/$(basename "$deb") >/dev/null"
+    install_rc=$?
+    in_root "korvalen --version"
+    version_rc=$?
+    in_root "test -f /usr/share/korvalen/SetupHlp.txt && test -f /usr/share/korvalen/ViewHlp.txt"
+    help_rc=$?
+    in_root "useradd -m lab 2>/dev/null || true"
+    splash_check "su lab -c \"QT_QPA_PLATFORM=xcb DISPLAY=\$DISPLAY XAUTHORITY=\$XAUTHORITY korvalen\""
+    splash_rc=$?
+    set -e
+    echo "fresh-check --package: install $install_rc, --version $version_rc, help texts $help_rc, splash $splash_rc"
+    [ "$install_rc" -eq 0 ] && [ "$version_rc" -eq 0 ] && [ "$help_rc" -eq 0 ] && [ "$splash_rc" -eq 0 ]
+fi
