@@ -25,7 +25,11 @@ if [ "${#missing[@]}" -gt 0 ]; then
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update
     $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-# The machine-wide folder of the settings file, writable for the lab's users.
+# The machine-wide folder of the settings file: every lab user may create and write files in
+# it, and the sticky bit keeps one user from replacing or removing another user's files or
+# planting a link in their place.
 if [ ! -d /var/lib/korvalen ]; then
-    $SUDO install -d -m 0777 /var/lib/korvalen || true
+    $SUDO install -d -m 1777 /var/lib/korvalen || true
+elif [ ! -k /var/lib/korvalen ] && [ ! -L /var/lib/korvalen ]; then
+    $SUDO chmod 1777 /var/lib/korvalen || true
 fi
