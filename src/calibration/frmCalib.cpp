@@ -90,6 +90,7 @@ void frmCalib::BuildControls()
     for (int i = 0; i < 3; ++i) {
         PlaceTwips(lblTitle_[i], Left, InfoTop[i], LabelWidth, LabelHeight);
         lblInfo_[i] = label(QStringLiteral("lblInfo%1").arg(i), QString());
+        MakeValueLabel(lblInfo_[i], lblTitle_[i]->text().chopped(1)); // the caption without ":"
         PlaceTwips(lblInfo_[i], X0, InfoTop[i], RuleRight - X0, LabelHeight);
     }
     PlaceTwips(lblTitle_[3], Left, CountTop + LabelDrop, LabelWidth, LabelHeight);
@@ -117,6 +118,7 @@ void frmCalib::BuildControls()
         SetBoxColour(txtEntry_[x], x == 0);
         lblReading_[x] = label(QStringLiteral("lblReading%1").arg(x), QString());
         MakeReadingCell(lblReading_[x]);
+        MakeValueLabel(lblReading_[x], QStringLiteral("Signal (mV) point %1").arg(x + 1));
         PlaceTwips(lblReading_[x], ReadingLeft, RowTop(x), ReadingWidth, BoxHeight);
     }
 
@@ -187,13 +189,13 @@ void frmCalib::Load()
         cboUnits_->raise();
     }
 
-    lblInfo_[0]->setText(electrode.ElectrodeType);
-    lblInfo_[1]->setText(QStringLiteral("Channel %1").arg(channel_ + 1));
+    SetValueText(lblInfo_[0], electrode.ElectrodeType);
+    SetValueText(lblInfo_[1], QStringLiteral("Channel %1").arg(channel_ + 1));
     if (calibration.CalibPointCount <= 0) {
-        lblInfo_[2]->setText(QStringLiteral("None"));
+        SetValueText(lblInfo_[2], QStringLiteral("None"));
         ShowSummary(View::Entry);
     } else {
-        lblInfo_[2]->setText(calibration.CalibDate);
+        SetValueText(lblInfo_[2], calibration.CalibDate);
         for (int x = 0; x < std::min<int>(calibration.CalibPointCount, MaxCalibPoints); ++x) {
             pointStandards_[x] = calibration.CalibStandards[x];
             pointReadings_[x] = calibration.CalibMilliVolts[x];

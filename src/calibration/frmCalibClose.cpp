@@ -3,6 +3,7 @@
 #include "calibration/frmCalib.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 #include "settings/SettingsStore.h"
 
 #include <QCloseEvent>
@@ -119,7 +120,7 @@ bool frmCalib::QueryUnload()
     SortPoints(chosenPoints_, pointStandards_, pointReadings_);
     for (int x = 0; x < chosenPoints_; ++x) {
         txtEntry_[x]->setText(FormatGeneral(pointStandards_[x]));
-        lblReading_[x]->setText(FormatGeneral(pointReadings_[x]));
+        SetValueText(lblReading_[x], FormatGeneral(pointReadings_[x]));
     }
 
     if (view_ == View::Entry) {

@@ -2,6 +2,7 @@
 #include "calibration/frmCalib.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -73,7 +74,7 @@ void frmCalib::PointCountChanged(int position)
             if (IsReading())
                 StopReading();
             txtEntry_[x]->clear();
-            lblReading_[x]->clear();
+            SetValueText(lblReading_[x], QString());
             pointRecorded_[x] = false;
         }
         lblTitle_[7 + x]->setVisible(shown);
@@ -120,7 +121,7 @@ void frmCalib::StartReading()
     // The averaging needs at least one sample per slot, whatever the set-up page saved.
     state_.Averaging.Reset(std::max<int16_t>(state_.Data.Hardware.CalibAveragingNumber, 1));
     busy_.Show();
-    lblReading_[currentPoint_]->setText(QStringLiteral("0.0"));
+    SetValueText(lblReading_[currentPoint_], QStringLiteral("0.0"));
     tmrRead_->setInterval(state_.Config.SimulationMode ? 1500 : 50);
     tmrRead_->start();
 }
@@ -144,7 +145,7 @@ void frmCalib::ReadTick()
         return;
     }
     if (cmdSys_[0]->text() != calibcaption::Read)
-        lblReading_[currentPoint_]->setText(FormatMilliVolts(averagedValues_[channel_]));
+        SetValueText(lblReading_[currentPoint_], FormatMilliVolts(averagedValues_[channel_]));
 }
 
 void frmCalib::RecordReading()
@@ -167,7 +168,7 @@ void frmCalib::RecordReading()
 void frmCalib::ClearPoint()
 {
     if (boxHighlighted_) {
-        lblReading_[currentPoint_]->clear();
+        SetValueText(lblReading_[currentPoint_], QString());
         pointRecorded_[currentPoint_] = false;
     }
     StopReading();
