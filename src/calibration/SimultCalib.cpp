@@ -1,5 +1,6 @@
 #include "calibration/SimultCalib.h"
 
+#include "app/common/Helpers.h"
 #include "app/common/WindowHelpers.h"
 #include "calibration/SimultInstructions.h"
 
@@ -55,13 +56,15 @@ int PointTop(int j)
 
 } // namespace
 
-SimultCalib::SimultCalib(AppState &state, QWidget *mainWindow, std::function<void(int)> onStored)
+SimultCalib::SimultCalib(AppState &state, QWidget *mainWindow, const QString &calibratingBox,
+                         std::function<void(int)> onStored)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint)
     , state_(state)
     , mainWindow_(mainWindow)
     , onStored_(std::move(onStored))
     , channelCount_(state.Config.ChannelCount == 8 ? 8 : 4)
+    , setupAveragingText_(TrimControlChars(calibratingBox))
 {
     // Not a child of the main window: disabling that must leave this dialog usable.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -255,7 +258,6 @@ void SimultCalib::Load()
     pointRecorded_.fill(false);
     lastPointCount_ = 0;
     dialogPage_ = 0;
-    setupAveragingText_ = QString::number(state_.Data.Hardware.CalibAveragingNumber);
     {
         const QSignalBlocker points(cboCalibPtrs_);
         const QSignalBlocker units(cboUnits_);

@@ -23,7 +23,7 @@ public:
     }
     SimultCalib *Open()
     {
-        dialog = new SimultCalib(*state, &mainWindow, RecordStored());
+        dialog = new SimultCalib(*state, &mainWindow, calibratingBox, RecordStored());
         return dialog;
     }
     QCheckBox *Check(int i)
@@ -56,6 +56,8 @@ public:
     }
 
     QPointer<SimultCalib> dialog;
+    // The set-up page's "For Calibrating:" box as the dialog opens.
+    QString calibratingBox = QStringLiteral("5");
 };
 
 } // namespace korvalen::test

@@ -277,6 +277,32 @@ TEST_F(SimultCalibTest, AverageNumberTakesTheLeadingNumberRoundedAndRefusesBelow
     EXPECT_TRUE(dialog->IsReading());
 }
 
+// Regression: the proposal was the number the set-up page had saved (5 for a box it could not
+// read), not the box's own text.
+TEST_F(SimultCalibTest, AverageNumberProposesTheSetupBoxAsTyped)
+{
+    SetType(0, "Ca", 40.078f);
+    SetType(1, "Ca", 40.078f);
+    const struct
+    {
+        const char *box;
+        int16_t saved;
+        const char *proposal;
+    } cases[] = {{" 7\t", 7, "7"}, {"abc", 5, "abc"}, {"07", 7, "07"}, {"", 5, ""}};
+    for (const auto &c : cases) {
+        calibratingBox = QString::fromLatin1(c.box);
+        state->Data.Hardware.CalibAveragingNumber = c.saved;
+        prompts.Proposals.clear();
+        Open();
+        Next();
+        Button(3)->click();
+        EXPECT_EQ(prompts.Proposals, QStringList{QLatin1String(c.proposal)}) << c.box;
+        EXPECT_EQ(state->Data.Hardware.CalibAveragingNumber, c.saved); // cancelled
+        delete dialog.data();
+        SettleEvents();
+    }
+}
+
 TEST_F(SimultCalibTest, TheFourChannelVariantShowsTheInstructions)
 {
     SetType(0, "Ca", 40.078f);
