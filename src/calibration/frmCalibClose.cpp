@@ -22,7 +22,9 @@ bool frmCalib::HandleEntryKey(int x, QKeyEvent *event)
     // Esc belongs to cmdSys(1), whatever the box holds and whether a reading runs.
     if (key == Qt::Key_Escape)
         return false;
-    if (key != Qt::Key_Tab && key != Qt::Key_Backtab &&
+    // Keys that type nothing keep the prompt: the focus moves and the modifiers alone (Alt
+    // alone starts an access key such as "Contin&ue").
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && !IsModifierKey(key) &&
         txtEntry_[x]->text().contains(QLatin1String("< Typ")))
         txtEntry_[x]->clear();
     if (IsEnter(event)) {

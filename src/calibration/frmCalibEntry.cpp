@@ -68,23 +68,31 @@ void frmCalib::PointCountChanged(int position)
     const int n = std::clamp(position + 2, 2, MaxCalibPoints);
     if (!loadingForm_ && n == chosenPoints_)
         return;
-    for (int x = 0; x < MaxCalibPoints; ++x) {
-        const bool shown = x < n;
-        if (!shown) {
-            if (IsReading())
-                StopReading();
-            txtEntry_[x]->clear();
-            SetValueText(lblReading_[x], QString());
-            pointRecorded_[x] = false;
-        }
-        lblTitle_[7 + x]->setVisible(shown);
-        txtEntry_[x]->setVisible(shown);
-        lblReading_[x]->setVisible(shown);
+    for (int x = n; x < MaxCalibPoints; ++x) {
+        if (IsReading())
+            StopReading();
+        txtEntry_[x]->clear();
+        SetValueText(lblReading_[x], QString());
+        pointRecorded_[x] = false;
     }
     chosenPoints_ = n;
+    ShowPointRows();
     LayoutForPointCount();
     if (!loadingForm_ && !busy_.Showing())
         FocusEntry(0);
+}
+
+void frmCalib::ShowPointRows()
+{
+    // The summary views cover the boxes; hidden, they can neither hold the focus nor be heard
+    // by a screen reader behind the page.
+    const bool entry = view_ == View::Entry;
+    for (int x = 0; x < MaxCalibPoints; ++x) {
+        const bool shown = x < chosenPoints_;
+        lblTitle_[7 + x]->setVisible(shown);
+        txtEntry_[x]->setVisible(shown && entry);
+        lblReading_[x]->setVisible(shown && entry);
+    }
 }
 
 void frmCalib::UnitChanged(int position)
