@@ -7,12 +7,14 @@
 #include "instrument/InstrumentLink.h"
 #include "instrument/frmPortSettings.h"
 #include "mainwindow/AcquisitionPage.h"
+#include "mainwindow/SetupPage.h"
 #include "mainwindow/frmMain.h"
 #include "measurefile/RecordFiles.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
 #include <QStandardPaths>
 
 #include <utility>
@@ -78,8 +80,8 @@ void Application::Start()
         dialog->show();
     };
     hooks.OpenSimultaneousCalibration = [this] {
-        auto *dialog =
-            new SimultCalib(state_, main_.get(), [this](int c) { ShowCalibrationDate(c); });
+        auto *dialog = new SimultCalib(state_, main_.get(), main_->setupPage()->txtEntry(0)->text(),
+                                       [this](int c) { ShowCalibrationDate(c); });
         calibrationDialog_ = dialog;
         dialog->move(main_->SimultaneousDialogPosition());
         dialog->show();

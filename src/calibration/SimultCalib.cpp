@@ -1,5 +1,6 @@
 #include "calibration/SimultCalib.h"
 
+#include "app/common/Helpers.h"
 #include "app/common/WindowHelpers.h"
 #include "calibration/SimultInstructions.h"
 
@@ -55,13 +56,15 @@ int PointTop(int j)
 
 } // namespace
 
-SimultCalib::SimultCalib(AppState &state, QWidget *mainWindow, std::function<void(int)> onStored)
+SimultCalib::SimultCalib(AppState &state, QWidget *mainWindow, const QString &calibratingBox,
+                         std::function<void(int)> onStored)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint)
     , state_(state)
     , mainWindow_(mainWindow)
     , onStored_(std::move(onStored))
     , channelCount_(state.Config.ChannelCount == 8 ? 8 : 4)
+    , setupAveragingText_(TrimControlChars(calibratingBox))
 {
     // Not a child of the main window: disabling that must leave this dialog usable.
     setAttribute(Qt::WA_DeleteOnClose);
@@ -121,8 +124,10 @@ void SimultCalib::BuildPage1()
         const int y = ChoiceTop0 + i * ChoicePitch;
         lblInfo_[i] = MakeLabel(page, QStringLiteral("lblInfo%1").arg(i),
                                 QStringLiteral("%1.").arg(i + 1), Left + 300, y, 800);
+        const QString channel = QStringLiteral(" channel %1").arg(i + 1);
         lblInfo_[16 + i] =
             MakeLabel(page, QStringLiteral("lblInfo%1").arg(16 + i), QString(), TypeLeft, y, 2100);
+        MakeValueLabel(lblInfo_[16 + i], QStringLiteral("Electrode Type") + channel);
         chkSimult_[i] = new QCheckBox(QStringLiteral("Yes"), page);
         chkSimult_[i]->setObjectName(QStringLiteral("chkSimult%1").arg(i));
         PlaceTwips(chkSimult_[i], CheckLeft, y, 1200, BoxHeight);
@@ -130,6 +135,7 @@ void SimultCalib::BuildPage1()
                 [this, i](bool checked) { CheckClicked(i, checked); });
         lblInfo_[8 + i] =
             MakeLabel(page, QStringLiteral("lblInfo%1").arg(8 + i), QString(), DateLeft, y, 2500);
+        MakeValueLabel(lblInfo_[8 + i], QStringLiteral("Last Calib Date") + channel);
         const bool used = i < channelCount_;
         for (QWidget *w :
              {static_cast<QWidget *>(lblInfo_[i]), static_cast<QWidget *>(chkSimult_[i]),
@@ -166,6 +172,7 @@ void SimultCalib::BuildPage2()
                       QStringLiteral("%1.").arg(i + 1), ColumnLeft(i), 960, CellWidth);
         lblTitle_[23 + i] = MakeLabel(page, QStringLiteral("lblTitle%1").arg(23 + i), QString(),
                                       ColumnLeft(i), 1320, CellWidth);
+        MakeValueLabel(lblTitle_[23 + i], QStringLiteral("Electrode Type channel %1").arg(i + 1));
     }
     for (int j = 0; j < MaxCalibPoints; ++j) {
         const int y = PointTop(j);
@@ -184,6 +191,7 @@ void SimultCalib::BuildPage2()
             auto *cell = new QLabel(page);
             cell->setObjectName(QStringLiteral("lblSig%1").arg(8 * j + i));
             MakeReadingCell(cell);
+            MakeValueLabel(cell, QStringLiteral("mV point %1 channel %2").arg(j + 1).arg(i + 1));
             PlaceTwips(cell, ColumnLeft(i), y + CellDrop, CellWidth, BoxHeight);
             lblSig_[8 * j + i] = cell;
         }
@@ -250,7 +258,6 @@ void SimultCalib::Load()
     pointRecorded_.fill(false);
     lastPointCount_ = 0;
     dialogPage_ = 0;
-    setupAveragingText_ = QString::number(state_.Data.Hardware.CalibAveragingNumber);
     {
         const QSignalBlocker points(cboCalibPtrs_);
         const QSignalBlocker units(cboUnits_);
@@ -268,9 +275,9 @@ void SimultCalib::Load()
     const SimultChoice choice = FindSimultChoice(state_.Data, channelCount_);
     for (int i = 0; i < channelCount_; ++i) {
         const QString &type = state_.Data.Electrodes[i].ElectrodeType;
-        lblInfo_[8 + i]->setText(choice.DateText[i]);
-        lblInfo_[16 + i]->setText(type);
-        lblTitle_[23 + i]->setText(type);
+        SetValueText(lblInfo_[8 + i], choice.DateText[i]);
+        SetValueText(lblInfo_[16 + i], type);
+        SetValueText(lblTitle_[23 + i], type);
         chkSimult_[i]->setEnabled(choice.Enabled[i]);
     }
     for (int i = 0; i < channelCount_; ++i) {
@@ -317,7 +324,7 @@ void SimultCalib::ShowDialogPage()
         lblTitle_[23 + i]->setEnabled(selected);
         if (!selected) {
             for (int j = 0; j < MaxCalibPoints; ++j)
-                Cell(j, i)->clear();
+                SetValueText(Cell(j, i), QString());
             continue;
         }
         if (first < 0)

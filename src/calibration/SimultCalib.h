@@ -27,9 +27,11 @@ class SimultCalib final : public QDialog
 {
     Q_OBJECT
 public:
-    // `mainWindow` is disabled while the dialog is open; `onStored(c)` runs for every channel
-    // that received a calibration. The dialog deletes itself when it closes.
-    SimultCalib(AppState &state, QWidget *mainWindow, std::function<void(int channel)> onStored);
+    // `mainWindow` is disabled while the dialog is open; `calibratingBox` is the text of the
+    // set-up page's "For Calibrating:" box, which "&Average Number" proposes; `onStored(c)` runs
+    // for every channel that received a calibration. The dialog deletes itself when it closes.
+    SimultCalib(AppState &state, QWidget *mainWindow, const QString &calibratingBox,
+                std::function<void(int channel)> onStored);
     ~SimultCalib() override;
 
     // The read timer's tick (public so that tests can step it).
@@ -87,8 +89,9 @@ private:
     std::array<bool, MaxCalibPoints> pointRecorded_{};
     int shownUnit_ = UnitPpm;
     int lastPointCount_ = 0;
-    // "&Average Number" proposes the set-up page's "For Calibrating:" value, which the page
-    // saved into the model just before the dialog opened; the dialog does not change the box.
+    // "&Average Number" proposes the set-up page's "For Calibrating:" box as typed (trimmed),
+    // not the number saved from it; the main window is disabled meanwhile, so the box stays as
+    // it was at opening, and the dialog never changes it.
     QString setupAveragingText_;
     SlotValues averagedValues_{};
     bool loadingForm_ = false;

@@ -2,6 +2,7 @@
 #include "calibration/SimultCalib.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -95,7 +96,7 @@ void SimultCalib::PointCountChanged(int position)
     for (int j = lastPointCount_; j < n; ++j) {
         txtDat_[j]->clear();
         for (int i = 0; i < MaxChannels; ++i)
-            Cell(j, i)->clear();
+            SetValueText(Cell(j, i), QString());
         pointRecorded_[j] = false;
     }
     lastPointCount_ = n;
@@ -160,7 +161,7 @@ void SimultCalib::ReadTick()
     }
     for (int i = 0; i < channelCount_; ++i) {
         if (selectedChannels_[i])
-            Cell(currentPoint_, i)->setText(FormatMilliVolts(averagedValues_[i]));
+            SetValueText(Cell(currentPoint_, i), FormatMilliVolts(averagedValues_[i]));
     }
 }
 
@@ -182,7 +183,7 @@ void SimultCalib::ClearPoint()
 {
     StopReading();
     for (int i = 0; i < channelCount_; ++i)
-        Cell(currentPoint_, i)->clear();
+        SetValueText(Cell(currentPoint_, i), QString());
     pointRecorded_[currentPoint_] = false;
 }
 

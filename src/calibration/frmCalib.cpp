@@ -10,6 +10,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace korvalen {
 
 namespace {
@@ -90,6 +92,7 @@ void frmCalib::BuildControls()
     for (int i = 0; i < 3; ++i) {
         PlaceTwips(lblTitle_[i], Left, InfoTop[i], LabelWidth, LabelHeight);
         lblInfo_[i] = label(QStringLiteral("lblInfo%1").arg(i), QString());
+        MakeValueLabel(lblInfo_[i], lblTitle_[i]->text().chopped(1)); // the caption without ":"
         PlaceTwips(lblInfo_[i], X0, InfoTop[i], RuleRight - X0, LabelHeight);
     }
     PlaceTwips(lblTitle_[3], Left, CountTop + LabelDrop, LabelWidth, LabelHeight);
@@ -117,6 +120,7 @@ void frmCalib::BuildControls()
         SetBoxColour(txtEntry_[x], x == 0);
         lblReading_[x] = label(QStringLiteral("lblReading%1").arg(x), QString());
         MakeReadingCell(lblReading_[x]);
+        MakeValueLabel(lblReading_[x], QStringLiteral("Signal (mV) point %1").arg(x + 1));
         PlaceTwips(lblReading_[x], ReadingLeft, RowTop(x), ReadingWidth, BoxHeight);
     }
 
@@ -187,13 +191,13 @@ void frmCalib::Load()
         cboUnits_->raise();
     }
 
-    lblInfo_[0]->setText(electrode.ElectrodeType);
-    lblInfo_[1]->setText(QStringLiteral("Channel %1").arg(channel_ + 1));
+    SetValueText(lblInfo_[0], electrode.ElectrodeType);
+    SetValueText(lblInfo_[1], QStringLiteral("Channel %1").arg(channel_ + 1));
     if (calibration.CalibPointCount <= 0) {
-        lblInfo_[2]->setText(QStringLiteral("None"));
+        SetValueText(lblInfo_[2], QStringLiteral("None"));
         ShowSummary(View::Entry);
     } else {
-        lblInfo_[2]->setText(calibration.CalibDate);
+        SetValueText(lblInfo_[2], calibration.CalibDate);
         for (int x = 0; x < std::min<int>(calibration.CalibPointCount, MaxCalibPoints); ++x) {
             pointStandards_[x] = calibration.CalibStandards[x];
             pointReadings_[x] = calibration.CalibMilliVolts[x];
@@ -249,32 +253,40 @@ void frmCalib::ShowSummary(View view)
 {
     view_ = view;
     const bool entry = view == View::Entry;
+    // Which of cmdSys(0) to (4) the view shows.
+    using Shown = std::array<bool, 5>;
+    const Shown shown = entry                  ? Shown{true, true, true, true, true}
+                        : view == View::Stored ? Shown{true, true, true, false, true}
+                                               : Shown{false, true, true, true, false};
+    if (entry) {
+        cmdSys_[0]->setText(calibcaption::Read);
+        cmdSys_[1]->setText(QStringLiteral("&Clear"));
+    } else if (view == View::Stored) {
+        cmdSys_[0]->setText(calibcaption::Continue);
+        cmdSys_[1]->setText(QStringLiteral("&Print"));
+    } else {
+        cmdSys_[1]->setText(QStringLiteral("&Back"));
+    }
+    if (!entry) {
+        // The summary covers the lists and the boxes: the focus goes to the view's own button
+        // before they hide, or the toolkit would hand it on to a covered box.
+        const auto at = std::find(cmdSys_.begin(), cmdSys_.end(), focusWidget());
+        if (at == cmdSys_.end() || !shown[static_cast<size_t>(at - cmdSys_.begin())])
+            cmdSys_[view == View::Stored ? 0 : 3]->setFocus(Qt::OtherFocusReason);
+    }
+    for (size_t i = 0; i < cmdSys_.size(); ++i)
+        cmdSys_[i]->setVisible(shown[i]);
     cboCalibPtrs_->setVisible(entry);
     cboUnits_->setVisible(entry && !linear_);
     lblTitle_[5]->setVisible(linear_);
+    ShowPointRows();
     if (entry) {
         picPage_->hide();
-        cmdSys_[0]->setText(calibcaption::Read);
-        cmdSys_[1]->setText(QStringLiteral("&Clear"));
-        for (int i : {0, 1, 3, 4})
-            cmdSys_[i]->show();
         setWindowTitle(QStringLiteral("Electrode Calibration"));
         return;
     }
 
     setWindowTitle(QStringLiteral("Calibration Summary"));
-    if (view == View::Confirmation) {
-        cmdSys_[1]->setText(QStringLiteral("&Back"));
-        cmdSys_[0]->hide();
-        cmdSys_[4]->hide();
-        cmdSys_[3]->show();
-    } else {
-        cmdSys_[0]->setText(calibcaption::Continue);
-        cmdSys_[1]->setText(QStringLiteral("&Print"));
-        cmdSys_[0]->show();
-        cmdSys_[4]->show();
-        cmdSys_[3]->hide();
-    }
     picPage_->show();
     picPage_->raise();
 

@@ -75,6 +75,7 @@ private:
     void BuildControls();
     void Load();
     void LayoutForPointCount();
+    void ShowPointRows();
     void PlaceRules(int right);
     SummaryGeometry PageGeometry() const;
     QString StandardHeading() const;

@@ -3,6 +3,7 @@
 #include "calibration/frmCalib.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 #include "settings/SettingsStore.h"
 
 #include <QCloseEvent>
@@ -21,7 +22,9 @@ bool frmCalib::HandleEntryKey(int x, QKeyEvent *event)
     // Esc belongs to cmdSys(1), whatever the box holds and whether a reading runs.
     if (key == Qt::Key_Escape)
         return false;
-    if (key != Qt::Key_Tab && key != Qt::Key_Backtab &&
+    // Keys that type nothing keep the prompt: the focus moves and the modifiers alone (Alt
+    // alone starts an access key such as "Contin&ue").
+    if (key != Qt::Key_Tab && key != Qt::Key_Backtab && !IsModifierKey(key) &&
         txtEntry_[x]->text().contains(QLatin1String("< Typ")))
         txtEntry_[x]->clear();
     if (IsEnter(event)) {
@@ -119,7 +122,7 @@ bool frmCalib::QueryUnload()
     SortPoints(chosenPoints_, pointStandards_, pointReadings_);
     for (int x = 0; x < chosenPoints_; ++x) {
         txtEntry_[x]->setText(FormatGeneral(pointStandards_[x]));
-        lblReading_[x]->setText(FormatGeneral(pointReadings_[x]));
+        SetValueText(lblReading_[x], FormatGeneral(pointReadings_[x]));
     }
 
     if (view_ == View::Entry) {

@@ -2,6 +2,7 @@
 #include "calibration/frmCalib.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -67,23 +68,31 @@ void frmCalib::PointCountChanged(int position)
     const int n = std::clamp(position + 2, 2, MaxCalibPoints);
     if (!loadingForm_ && n == chosenPoints_)
         return;
-    for (int x = 0; x < MaxCalibPoints; ++x) {
-        const bool shown = x < n;
-        if (!shown) {
-            if (IsReading())
-                StopReading();
-            txtEntry_[x]->clear();
-            lblReading_[x]->clear();
-            pointRecorded_[x] = false;
-        }
-        lblTitle_[7 + x]->setVisible(shown);
-        txtEntry_[x]->setVisible(shown);
-        lblReading_[x]->setVisible(shown);
+    for (int x = n; x < MaxCalibPoints; ++x) {
+        if (IsReading())
+            StopReading();
+        txtEntry_[x]->clear();
+        SetValueText(lblReading_[x], QString());
+        pointRecorded_[x] = false;
     }
     chosenPoints_ = n;
+    ShowPointRows();
     LayoutForPointCount();
     if (!loadingForm_ && !busy_.Showing())
         FocusEntry(0);
+}
+
+void frmCalib::ShowPointRows()
+{
+    // The summary views cover the boxes; hidden, they can neither hold the focus nor be heard
+    // by a screen reader behind the page.
+    const bool entry = view_ == View::Entry;
+    for (int x = 0; x < MaxCalibPoints; ++x) {
+        const bool shown = x < chosenPoints_;
+        lblTitle_[7 + x]->setVisible(shown);
+        txtEntry_[x]->setVisible(shown && entry);
+        lblReading_[x]->setVisible(shown && entry);
+    }
 }
 
 void frmCalib::UnitChanged(int position)
@@ -120,7 +129,7 @@ void frmCalib::StartReading()
     // The averaging needs at least one sample per slot, whatever the set-up page saved.
     state_.Averaging.Reset(std::max<int16_t>(state_.Data.Hardware.CalibAveragingNumber, 1));
     busy_.Show();
-    lblReading_[currentPoint_]->setText(QStringLiteral("0.0"));
+    SetValueText(lblReading_[currentPoint_], QStringLiteral("0.0"));
     tmrRead_->setInterval(state_.Config.SimulationMode ? 1500 : 50);
     tmrRead_->start();
 }
@@ -144,7 +153,7 @@ void frmCalib::ReadTick()
         return;
     }
     if (cmdSys_[0]->text() != calibcaption::Read)
-        lblReading_[currentPoint_]->setText(FormatMilliVolts(averagedValues_[channel_]));
+        SetValueText(lblReading_[currentPoint_], FormatMilliVolts(averagedValues_[channel_]));
 }
 
 void frmCalib::RecordReading()
@@ -167,7 +176,7 @@ void frmCalib::RecordReading()
 void frmCalib::ClearPoint()
 {
     if (boxHighlighted_) {
-        lblReading_[currentPoint_]->clear();
+        SetValueText(lblReading_[currentPoint_], QString());
         pointRecorded_[currentPoint_] = false;
     }
     StopReading();

@@ -1,5 +1,6 @@
 #include "instrument/frmPortSettings.h"
 
+#include "app/common/WindowHelpers.h"
 #include "instrument/SerialLine.h"
 
 #include <QComboBox>
@@ -62,7 +63,7 @@ void frmPortSettings::BuildControls()
     fraBitRate = FrameAround(QStringLiteral("Bit Rate"), cboBitRate, this);
 
     lblDevice = new QLabel(this);
-    lblDevice->setAccessibleName(QStringLiteral("Device of the chosen port"));
+    MakeValueLabel(lblDevice, QStringLiteral("Device of the chosen port"));
     lblDevice->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     txtStatus = new QPlainTextEdit(this);
@@ -215,7 +216,7 @@ void frmPortSettings::UpdateDeviceLine()
 {
     const int number = PortNumberOfName(cboPort->currentText());
     if (number <= 0) {
-        lblDevice->clear();
+        SetValueText(lblDevice, QString());
         lblDevice->setToolTip(QString());
         return;
     }
@@ -223,8 +224,9 @@ void frmPortSettings::UpdateDeviceLine()
     const QString full = cboPort->currentText() + QStringLiteral(": ") +
                          (device.isEmpty() ? QStringLiteral("no device") : device);
     // Long by-id names are shortened in the middle, where they differ least.
-    lblDevice->setText(
-        lblDevice->fontMetrics().elidedText(full, Qt::ElideMiddle, WindowWidth - 12));
+    SetValueText(lblDevice,
+                 lblDevice->fontMetrics().elidedText(full, Qt::ElideMiddle, WindowWidth - 12),
+                 full);
     lblDevice->setToolTip(full);
 }
 

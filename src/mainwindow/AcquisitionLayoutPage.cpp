@@ -4,6 +4,8 @@
 // out to fall exactly under it.
 #include "mainwindow/AcquisitionPage.h"
 
+#include "app/common/WindowHelpers.h"
+
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
@@ -118,7 +120,7 @@ void AcquisitionPage::BuildControls()
     lblRec_->setObjectName(QStringLiteral("lblRec"));
     lblRec_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblRec_->setAlignment(Qt::AlignCenter);
-    lblRec_->setAccessibleName(QStringLiteral("Stored Records"));
+    MakeValueLabel(lblRec_, QStringLiteral("Stored Records"));
     PlaceModeList();
 
     lblTitle_ = MakeHeading(QStringLiteral("Sample Measurement"), this,
@@ -171,9 +173,9 @@ void AcquisitionPage::BuildGrid()
                                   row.Row == EntryRow::RefType || row.Row == EntryRow::RefSerial;
             entry->setAlignment(identity ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
             entry->setIndent(identity ? 3 : -1);
-            entry->setAccessibleName(QStringLiteral("%1 channel %2")
-                                         .arg(QString::fromUtf8(row.AccessibleRow))
-                                         .arg(c + 1));
+            MakeValueLabel(entry, QStringLiteral("%1 channel %2")
+                                      .arg(QString::fromUtf8(row.AccessibleRow))
+                                      .arg(c + 1));
             entry->setVisible(inUse);
             entries_[static_cast<size_t>(index)] = entry;
         }

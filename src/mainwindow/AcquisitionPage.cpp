@@ -3,6 +3,7 @@
 #include "app/common/FlagGuard.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 #include "signal/Conversion.h"
 
 #include <QApplication>
@@ -48,7 +49,7 @@ void AcquisitionPage::Enter(const std::array<int, MaxChannels> &typePositions)
 {
     shown_ = true;
     positions_ = typePositions;
-    lblRec_->setText(QStringLiteral("0"));
+    SetValueText(lblRec_, QStringLiteral("0"));
     txtComment_->clear();
     txtInfo_[0]->setText(state_.Data.Project.ProjectName);
     txtInfo_[1]->setText(state_.Data.Project.Analyst);
@@ -183,7 +184,7 @@ void AcquisitionPage::ShowColumn(int channel)
     const ChannelColumn &column = table_.Columns[channel];
     for (EntryRow row : AllEntryRows) {
         QLabel *label = entries_[static_cast<size_t>(EntryIndex(row, channel))];
-        label->setText(column.Text(row));
+        SetValueText(label, column.Text(row));
         const QColor colour = ToQColor(column.Colour(row));
         if (label->palette().color(QPalette::WindowText) != colour) {
             QPalette colours = label->palette();
@@ -195,7 +196,7 @@ void AcquisitionPage::ShowColumn(int channel)
 
 void AcquisitionPage::ShowRecordCount()
 {
-    lblRec_->setText(QString::number(recorder_.RecordCount));
+    SetValueText(lblRec_, QString::number(recorder_.RecordCount));
 }
 
 void AcquisitionPage::OnRecordModeChanged(int index)

@@ -1,6 +1,7 @@
 #include "mainwindow/SetupPage.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 #include "mainwindow/PortList.h"
 
 #include <QComboBox>
@@ -145,7 +146,7 @@ void SetupPage::ShowChannel(int c, const ChannelView &view)
     for (int box : {c + 4, c + 12, c + 20})
         txtEntry_[box]->setCursorPosition(0);
     cboEntry_[c + FirstSensorList]->setCurrentIndex(view.InUse ? view.SensorPosition : 0);
-    lblDate_[c]->setText(view.DateText);
+    SetValueText(lblDate_[c], view.DateText);
     cmdCalib_[c]->setEnabled(view.InUse && view.CalibrateEnabled);
 }
 
@@ -246,7 +247,7 @@ void SetupPage::FocusControl(const SetupFocus &target)
 void SetupPage::SetCalibrationDate(int channel, const QString &text)
 {
     if (channel >= 0 && channel < MaxChannels)
-        lblDate_[channel]->setText(text);
+        SetValueText(lblDate_[channel], text);
 }
 
 void SetupPage::SetMeasureAveragingText(const QString &text)

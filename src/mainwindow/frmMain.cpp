@@ -124,6 +124,7 @@ void frmMain::BuildShell()
     panTime_ = new QLabel(picStatus_);
     panTime_->setObjectName(QStringLiteral("panTime"));
     panTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    MakeValueLabel(panTime_, QStringLiteral("Time"));
 
     tmrTime_ = new QTimer(this);
     tmrTime_->setInterval(1000);

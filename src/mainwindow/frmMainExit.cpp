@@ -56,7 +56,7 @@ void frmMain::resizeEvent(QResizeEvent *event)
 void frmMain::tmrTimeTick()
 {
     state_.EnterRoutine(QStringLiteral("tmrTime"));
-    panTime_->setText(FormatClock(state_.Time.Now()));
+    SetValueText(panTime_, FormatClock(state_.Time.Now()));
     Guarded([this] { acquisition_->ClockTick(); });
 }
 

@@ -4,6 +4,8 @@
 // columns lie wholly inside that rectangle.
 #include "mainwindow/SetupPage.h"
 
+#include "app/common/WindowHelpers.h"
+
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -157,7 +159,7 @@ void SetupPage::BuildGrid()
         small.setPixelSize(10);
         lblDate_[c]->setFont(small);
         lblDate_[c]->setFrameShape(QFrame::StyledPanel);
-        lblDate_[c]->setAccessibleName(QStringLiteral("Calib. Date") + channel);
+        MakeValueLabel(lblDate_[c], QStringLiteral("Calib. Date") + channel);
 
         cmdCalib_[c] = new QPushButton(QStringLiteral("Calibrate"), this);
         cmdCalib_[c]->setObjectName(QStringLiteral("cmdCalib%1").arg(c));

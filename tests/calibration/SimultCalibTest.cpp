@@ -1,12 +1,5 @@
-#include "calibration/SimultCalib.h"
+#include "SimultCalibFixture.h"
 
-#include "CalibUiSupport.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
 #include <QTextEdit>
 
 namespace korvalen {
@@ -16,51 +9,7 @@ using test::Child;
 using test::GiveFocus;
 using test::PressKey;
 using test::SettleEvents;
-
-class SimultCalibTest : public test::DialogTest
-{
-public:
-    void TearDown() override
-    {
-        delete dialog.data();
-        SettleEvents();
-    }
-    SimultCalib *Open()
-    {
-        dialog = new SimultCalib(*state, &mainWindow, RecordStored());
-        return dialog;
-    }
-    QCheckBox *Check(int i)
-    {
-        return Child<QCheckBox>(dialog, QStringLiteral("chkSimult%1").arg(i));
-    }
-    QLineEdit *Box(int j) { return Child<QLineEdit>(dialog, QStringLiteral("txtDat%1").arg(j)); }
-    QLabel *Cell(int j, int i)
-    {
-        return Child<QLabel>(dialog, QStringLiteral("lblSig%1").arg(8 * j + i));
-    }
-    QLabel *Label(const QString &name) { return Child<QLabel>(dialog, name); }
-    QPushButton *Button(int i)
-    {
-        return Child<QPushButton>(dialog, QStringLiteral("cmdSys%1").arg(i));
-    }
-    QComboBox *Combo(const char *name) { return Child<QComboBox>(dialog, QLatin1String(name)); }
-    void ChoosePoints(int n) { Combo("cboCalibPtrs")->setCurrentIndex(n - 2); }
-    void Next() { Button(0)->click(); }
-
-    // Types the standard once, reads every chosen channel (Enter) and records (Enter again).
-    void TakePoint(int j, const QString &standard, std::initializer_list<std::pair<int, float>> mv)
-    {
-        for (const auto &[channel, value] : mv)
-            source.Values[channel] = value;
-        Box(j)->setText(standard);
-        PressKey(Box(j), Qt::Key_Return);
-        dialog->ReadTick();
-        PressKey(Box(j), Qt::Key_Return);
-    }
-
-    QPointer<SimultCalib> dialog;
-};
+using test::SimultCalibTest;
 
 TEST_F(SimultCalibTest, OpensWithTheOnlyPairTicked)
 {
@@ -326,6 +275,32 @@ TEST_F(SimultCalibTest, AverageNumberTakesTheLeadingNumberRoundedAndRefusesBelow
     EXPECT_EQ(state->Averaging.AveragingNumber, 8);
     EXPECT_FALSE(state->Averaging.AveragingReady); // the averaging starts again over 8
     EXPECT_TRUE(dialog->IsReading());
+}
+
+// Regression: the proposal was the number the set-up page had saved (5 for a box it could not
+// read), not the box's own text.
+TEST_F(SimultCalibTest, AverageNumberProposesTheSetupBoxAsTyped)
+{
+    SetType(0, "Ca", 40.078f);
+    SetType(1, "Ca", 40.078f);
+    const struct
+    {
+        const char *box;
+        int16_t saved;
+        const char *proposal;
+    } cases[] = {{" 7\t", 7, "7"}, {"abc", 5, "abc"}, {"07", 7, "07"}, {"", 5, ""}};
+    for (const auto &c : cases) {
+        calibratingBox = QString::fromLatin1(c.box);
+        state->Data.Hardware.CalibAveragingNumber = c.saved;
+        prompts.Proposals.clear();
+        Open();
+        Next();
+        Button(3)->click();
+        EXPECT_EQ(prompts.Proposals, QStringList{QLatin1String(c.proposal)}) << c.box;
+        EXPECT_EQ(state->Data.Hardware.CalibAveragingNumber, c.saved); // cancelled
+        delete dialog.data();
+        SettleEvents();
+    }
 }
 
 TEST_F(SimultCalibTest, TheFourChannelVariantShowsTheInstructions)

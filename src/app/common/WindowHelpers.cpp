@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLabel>
 #include <QPlainTextEdit>
 #include <QScreen>
 #include <QTextEdit>
@@ -80,6 +81,40 @@ void SetTabStops(const QList<int> &widths, QWidget *control)
         apply(plain->document());
     else if (auto *rich = qobject_cast<QTextEdit *>(control))
         apply(rich->document());
+}
+
+void MakeValueLabel(QLabel *label, const QString &caption)
+{
+    label->setTextFormat(Qt::PlainText);
+    label->setAccessibleName(caption);
+    label->setAccessibleDescription(label->text());
+}
+
+void SetValueText(QLabel *label, const QString &text, const QString &fullValue)
+{
+    label->setText(text);
+    const QString &heard = fullValue.isEmpty() ? text : fullValue;
+    // The read ticks rewrite unchanged values several times a second; a screen reader is told
+    // only of real changes.
+    if (label->accessibleDescription() != heard)
+        label->setAccessibleDescription(heard);
+}
+
+bool IsModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Meta:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+        return true;
+    default:
+        return false;
+    }
 }
 
 } // namespace korvalen

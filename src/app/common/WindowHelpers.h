@@ -4,6 +4,8 @@
 
 #include <QList>
 
+class QLabel;
+class QString;
 class QWidget;
 
 namespace korvalen {
@@ -30,5 +32,21 @@ void WaitMilliseconds(int milliseconds);
 // Tab stops for a text box so that column i starts after the columns before it; widths[0] is
 // unused, widths[1..n] are column widths in characters. Does nothing for other controls.
 void SetTabStops(const QList<int> &widths, QWidget *control);
+
+// Labels that show a changing value (a reading, a count, a date, a device). A screen reader
+// hears a label's accessible name in place of its text, so a value label carries its caption
+// as the name and the text it shows as the accessible description. Give the caption once with
+// MakeValueLabel and change the text only through SetValueText, never with setText.
+//
+// The label shows plain text from then on: a value typed by the user ("<b>7") stays as typed.
+void MakeValueLabel(QLabel *label, const QString &caption);
+// Shows `text` and tells assistive technology about it (only when it changed). When `text` is
+// the value shortened to fit the label, `fullValue` is the whole value, which a screen reader
+// then hears in its place.
+void SetValueText(QLabel *label, const QString &text, const QString &fullValue = {});
+
+// Shift, Ctrl, Alt, AltGr, Meta, Super or Caps Lock: pressed alone they type nothing (Alt
+// alone starts an access key), so they never clear a box's typing prompt.
+bool IsModifierKey(int key);
 
 } // namespace korvalen

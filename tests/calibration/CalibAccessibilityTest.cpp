@@ -1,0 +1,109 @@
+// What a screen reader hears of the calibration dialogs' values: the caption as the name and
+// the value on screen as the description.
+#include "FrmCalibFixture.h"
+#include "SimultCalibFixture.h"
+
+#include <QAccessible>
+
+namespace korvalen {
+namespace {
+
+using test::Child;
+using test::PressKey;
+
+struct Heard
+{
+    QString Name;
+    QString Description;
+    bool operator==(const Heard &) const = default;
+};
+
+void PrintTo(const Heard &h, std::ostream *os)
+{
+    *os << '"' << h.Name.toStdString() << "\": \"" << h.Description.toStdString() << '"';
+}
+
+Heard HeardOf(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return {};
+    return {face->text(QAccessible::Name), face->text(QAccessible::Description)};
+}
+
+Heard Expect(const char *name, const char *value)
+{
+    return {QString::fromUtf8(name), QString::fromUtf8(value)};
+}
+
+class AccessibleFrmCalibTest : public test::FrmCalibTest
+{
+public:
+    void SetUp() override
+    {
+        FrmCalibTest::SetUp();
+        QAccessible::setActive(true);
+    }
+    void TearDown() override
+    {
+        FrmCalibTest::TearDown();
+        QAccessible::setActive(false);
+    }
+};
+
+class AccessibleSimultCalibTest : public test::SimultCalibTest
+{
+public:
+    void SetUp() override
+    {
+        SimultCalibTest::SetUp();
+        QAccessible::setActive(true);
+    }
+    void TearDown() override
+    {
+        SimultCalibTest::TearDown();
+        QAccessible::setActive(false);
+    }
+};
+
+TEST_F(AccessibleFrmCalibTest, TheDetailsAndTheReadingAreHeardWithTheirCaptions)
+{
+    SetType(1, "Ca", 40.078f);
+    Open(1);
+    EXPECT_EQ(HeardOf(Child<QLabel>(dialog, "lblInfo0")), Expect("Electrode Type", "Ca"));
+    EXPECT_EQ(HeardOf(Child<QLabel>(dialog, "lblInfo1")), Expect("Located Channel", "Channel 2"));
+    EXPECT_EQ(HeardOf(Child<QLabel>(dialog, "lblInfo2")), Expect("Last Calib Date", "None"));
+
+    source.Values[1] = 59.0f;
+    Box(0)->setText(QStringLiteral("100"));
+    PressKey(Box(0), Qt::Key_Return);
+    EXPECT_EQ(HeardOf(Reading(0)), Expect("Signal (mV) point 1", "0.0"));
+    dialog->ReadTick();
+    EXPECT_EQ(HeardOf(Reading(0)), Expect("Signal (mV) point 1", "59.0"));
+    PressKey(Box(0), Qt::Key_Escape); // "&Clear" empties the reading
+    EXPECT_EQ(HeardOf(Reading(0)), Expect("Signal (mV) point 1", ""));
+}
+
+TEST_F(AccessibleSimultCalibTest, TheChoiceAndEveryChannelsReadingAreHeardWithTheirCaptions)
+{
+    SetType(0, "Ca", 40.078f);
+    SetType(2, "Ca", 40.078f);
+    state->Data.Calibrations[2].CalibPointCount = 2;
+    state->Data.Calibrations[2].CalibDate = QStringLiteral("08:00:00 01.Mar.2026");
+    Open();
+    EXPECT_EQ(HeardOf(Label(QStringLiteral("lblInfo16"))),
+              Expect("Electrode Type channel 1", "Ca"));
+    EXPECT_EQ(HeardOf(Label(QStringLiteral("lblInfo10"))),
+              Expect("Last Calib Date channel 3", "01.Mar.2026"));
+
+    Next();
+    EXPECT_EQ(HeardOf(Label(QStringLiteral("lblTitle25"))),
+              Expect("Electrode Type channel 3", "Ca"));
+    TakePoint(0, QStringLiteral("10"), {{0, 59.0f}, {2, -12.5f}});
+    EXPECT_EQ(HeardOf(Cell(0, 0)), Expect("mV point 1 channel 1", "59.0"));
+    EXPECT_EQ(HeardOf(Cell(0, 2)), Expect("mV point 1 channel 3", "-12.5"));
+    EXPECT_EQ(HeardOf(Cell(0, 1)), Expect("mV point 1 channel 2", ""));
+}
+
+} // namespace
+} // namespace korvalen

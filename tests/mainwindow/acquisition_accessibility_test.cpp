@@ -1,0 +1,96 @@
+// What a screen reader hears of the readings grid and the record count: each label's caption
+// as its name and the value on screen as its description.
+#include "acquisition_fixture.h"
+
+#include <QAccessible>
+
+namespace korvalen::test {
+namespace {
+
+struct Heard
+{
+    QString Name;
+    QString Description;
+    bool operator==(const Heard &) const = default;
+};
+
+void PrintTo(const Heard &h, std::ostream *os)
+{
+    *os << '"' << h.Name.toStdString() << "\": \"" << h.Description.toStdString() << '"';
+}
+
+Heard HeardOf(QWidget *widget)
+{
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
+    if (!face)
+        return {};
+    return {face->text(QAccessible::Name), face->text(QAccessible::Description)};
+}
+
+class AccessibleAcquisitionTest : public AcquisitionTest
+{
+protected:
+    void SetUp() override
+    {
+        AcquisitionTest::SetUp();
+        QAccessible::setActive(true);
+    }
+    void TearDown() override
+    {
+        AcquisitionTest::TearDown();
+        QAccessible::setActive(false);
+    }
+    Heard HeardEntry(EntryRow row, int channel) const
+    {
+        return HeardOf(page->lblEntry(EntryIndex(row, channel)));
+    }
+};
+
+// Regression: the captions hid the values, so a screen reader heard "mV channel 1" and never
+// the 59.0 shown beside it.
+TEST_F(AccessibleAcquisitionTest, EveryReadingAndTheRecordCountAreHeardWithTheirCaptions)
+{
+    Make();
+    SetChannel(0, QStringLiteral("Ca"), 1, QStringLiteral("CA-01"));
+    Calibrate(0, 0.0f, {40.078f, 400.78f}, {30.0f, 90.0f});
+    SetChannel(1, QStringLiteral("H (pH)"));
+    Calibrate(1, 0.0f, {4.0f, 7.0f}, {177.0f, 0.0f});
+    source.Values = {30.0f, 0.0f, 0, 0, 0, 0, 0, 0, 750.0f};
+    Enter();
+    EXPECT_EQ(HeardEntry(EntryRow::MilliVolts, 0), (Heard{"mV channel 1", "0"}));
+    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records", "0"}));
+
+    page->ReadTick();
+    const struct
+    {
+        EntryRow row;
+        int channel;
+        const char *name;
+        const char *value;
+    } cases[] = {
+        {EntryRow::Type, 0, "Type channel 1", "Ca"},
+        {EntryRow::Serial, 0, "S/N channel 1", "CA-01"},
+        {EntryRow::MilliVolts, 0, "mV channel 1", "30.0"},
+        {EntryRow::Ppm, 0, "ppm channel 1", "40.1"},
+        {EntryRow::MolPerLitre, 0, "mol/l channel 1", "1.00E-03"},
+        {EntryRow::Temperature, 0, "Temp. (\u00B0C) channel 1", "24.6"},
+        {EntryRow::Sensor, 0, "Temp. Sensor channel 1", "1"},
+        {EntryRow::RefType, 0, "Ref. Type channel 1", "None"},
+        {EntryRow::PH, 1, "pH channel 2", "7.00"},
+        {EntryRow::Ppm, 1, "ppm channel 2", "N/A"},
+        {EntryRow::MilliVolts, 2, "mV channel 3", ""},
+    };
+    for (const auto &c : cases) {
+        const QString value = QString::fromUtf8(c.value);
+        EXPECT_EQ(Entry(c.row, c.channel), value) << c.name;
+        EXPECT_EQ(HeardEntry(c.row, c.channel), (Heard{QString::fromUtf8(c.name), value}));
+    }
+
+    AnswerSaveDialog();
+    page->RecordClicked();
+    ASSERT_EQ(page->lblRec()->text(), QStringLiteral("1"));
+    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records", "1"}));
+}
+
+} // namespace
+} // namespace korvalen::test
