@@ -82,11 +82,22 @@ public:
 
 private:
     bool BeginFile(const QString &name);
+    void BeginFailed(const QString &text);
     void EndReportFollowing();
     void ShowRunError(const QString &prefix, const QString &text, int icon);
 
     AppState &state_;
     std::function<void()> stopReading_;
 };
+
+// The flush of the run's temporary file into the current measurement file, on "< &Back", at exit
+// and from the report window's update commands. Records that cannot be added move to a kept
+// file that the next start adds to their file, and the run goes on with a new temporary file
+// (`TempFileName` follows). Returns the message that tells the user so, empty when the records
+// reached their file.
+QString FlushRecords(AppState &state);
+// FlushRecords, with its message shown (exclamation icon); true when the records reached their
+// file.
+bool FlushTempFile(AppState &state);
 
 } // namespace korvalen
