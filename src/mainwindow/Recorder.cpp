@@ -42,8 +42,15 @@ void Recorder::ShowRunError(const QString &prefix, const QString &text, int icon
 }
 
 RecordOutcome Recorder::Record(const QString &periodText, const QString &comment,
-                               const ReadingGrid &grid)
+                               const ReadingGrid &grid, bool readingLive)
 {
+    if (!readingLive) {
+        // After a lost connection or an error the grid shows the last values read: stored now,
+        // they would carry a time stamp they were never measured at.
+        state_.ShowMessage(QStringLiteral("There is no current reading to record."),
+                           mb::Exclamation);
+        return RecordOutcome::NoReading;
+    }
     if (Mode == RecordMode::Automatic) {
         RecordPeriod = static_cast<float>(LeadingNumber(periodText));
         if (!(RecordPeriod >= 1.0f)) {
@@ -116,6 +123,7 @@ void Recorder::BeginFailed(const QString &text)
 {
     // Without its head the file would be unreadable: the next "&Record" asks again.
     SessionFileName.clear();
+    RecordCount = 0;
     ShowRunError(ButtonRowError, text, mb::Information);
 }
 
@@ -196,6 +204,7 @@ void Recorder::EndVisit()
 {
     AutoRecording = false;
     SessionFileName.clear();
+    RecordCount = 0;
     BackEnabled = true;
 }
 

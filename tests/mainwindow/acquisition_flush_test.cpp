@@ -78,6 +78,7 @@ TEST_F(AcquisitionFlushTest, RefusedFileLeavesTheWaitingRecordsWithTheirOwnFile)
     page->RecordClicked();
     ASSERT_EQ(messages.Shown.size(), 1);
     EXPECT_TRUE(messages.Shown[0].Prompt.startsWith(QStringLiteral("Unexpected Error - ")));
+    EXPECT_EQ(page->lblRec()->text(), QStringLiteral("0"));
     EXPECT_EQ(state->Recording.DataFileName, stickFile);
 
     FlushTempFile(state->Recording.TempFileName, state->Recording.DataFileName);
