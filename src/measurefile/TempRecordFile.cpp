@@ -1,38 +1,24 @@
-// The temporary record file, its flush into the measurement file and the recovery of the files
-// a dead run left behind.
-//
-// Beside every temporary file "4chXXXXXX.tmp" sit "<name>.lock", held by the run that writes
-// it, and "<name>.note", which names the measurement file the records are meant for. A file
-// whose lock nobody holds belongs to a run that ended without flushing it. Records that could
-// not reach their measurement file wait in "<name>-<n>.tmp" with a note of their own.
+// The temporary record file, its flush into the measurement file, and the kept files of records
+// that could not reach it (the files beside it: TempRecordParts.h).
 #include "measurefile/RecordFiles.h"
 
 #include "app/common/Helpers.h"
 #include "app/common/RunError.h"
 #include "measurefile/DurableFile.h"
-#include "measurefile/MeasureFormat.h"
+#include "measurefile/TempRecordParts.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRegularExpression>
-#include <QSet>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-#include <algorithm>
-
 namespace korvalen {
 
-using measure::AppendFileLines;
-using measure::SyncFolderOf;
+using namespace measure;
 
 namespace {
-
-const QString TempSuffix = QStringLiteral(".tmp");
-const QString NoteSuffix = QStringLiteral(".note");
-const QString LockSuffix = QStringLiteral(".lock");
 
 // The temporary files hold the recording before it reaches its file: nobody else may read them.
 void MakePrivateFolder(const QString &folder)
@@ -45,42 +31,6 @@ void MakePrivateFolder(const QString &folder)
         !QFileInfo(folder).isDir())
         throw RunError(
             QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
-}
-
-std::unique_ptr<QLockFile> NewLock(const QString &tempPath)
-{
-    auto lock = std::make_unique<QLockFile>(TempRecordFile::LockPathOf(tempPath));
-    // Our runs last for days; only a dead owner makes a lock stale, never its age.
-    lock->setStaleLockTime(0);
-    return lock;
-}
-
-QString ReadNote(const QString &notePath)
-{
-    QFile note(notePath);
-    if (!note.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(note.readLine()).trimmed();
-}
-
-int CountRecords(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray word = measure::RecordWord.toLatin1();
-    int records = 0;
-    while (!file.atEnd()) {
-        if (file.readLine().startsWith(word))
-            ++records;
-    }
-    return records;
-}
-
-void RemoveEmptyFile(const QString &path)
-{
-    if (QFileInfo::exists(path) && QFileInfo(path).size() == 0)
-        QFile::remove(path);
 }
 
 // The lines of `temp` go to the end of `data`, then `temp` goes. A missing or empty `temp`
@@ -102,56 +52,6 @@ std::unique_ptr<QLockFile> LockOrThrow(const QString &path)
         throw RunError(QStringLiteral("Cannot lock %1")
                            .arg(QDir::toNativeSeparators(TempRecordFile::LockPathOf(path))));
     return lock;
-}
-
-// "4chAbc123-2.tmp": records kept after a failed flush.
-bool IsKeptName(const QString &name)
-{
-    static const QRegularExpression kept(QStringLiteral("-[0-9]+\\.tmp$"));
-    return kept.match(name).hasMatch();
-}
-
-// Called with the file's lock held.
-void RecoverOne(const QString &temp, QList<RecoveredRecording> &recovered)
-{
-    const QString note = TempRecordFile::NotePathOf(temp);
-    RemoveEmptyFile(temp);
-    if (!QFileInfo::exists(temp)) {
-        // Flushed (or never used) before the run ended: only the note is left over.
-        QFile::remove(note);
-        return;
-    }
-    const QString target = ReadNote(note);
-    if (target.isEmpty())
-        return; // nobody knows where these lines belong: keep them
-    const int records = CountRecords(temp);
-    const auto earlier = std::find_if(recovered.begin(), recovered.end(),
-                                      [&](const auto &r) { return r.DataFileName == target; });
-    QString cause;
-    if (earlier != recovered.end() && !earlier->Added) {
-        cause = earlier->Cause; // newer records must not go before the older ones
-    } else {
-        try {
-            AppendFileLines(temp, target);
-        } catch (const RunError &error) {
-            cause = error.Text();
-        }
-    }
-    if (!cause.isEmpty()) {
-        // The measurement file cannot take them now; they stay for the next start.
-        if (records > 0)
-            recovered.append({target, records, false, cause, temp});
-        return;
-    }
-    QFile::remove(temp);
-    QFile::remove(note);
-    SyncFolderOf(temp);
-    if (records == 0)
-        return;
-    if (earlier != recovered.end())
-        earlier->Records += records;
-    else
-        recovered.append({target, records, true, {}, {}});
 }
 
 struct LockedFile
@@ -276,6 +176,10 @@ FlushResult TempRecordFile::Flush(const QString &dataFileName)
 QString TempRecordFile::Keep(const QString &target)
 {
     const bool waiting = QFileInfo(path_).size() > 0;
+    // A kept file that is gone was taken by the recovery of a run started meanwhile.
+    if (const auto kept = kept_.constFind(target);
+        kept != kept_.cend() && !QFileInfo::exists(*kept))
+        kept_.remove(target);
     if (const auto kept = kept_.constFind(target); kept != kept_.cend()) {
         // The recording went on after its records were kept: the newer ones go after them.
         if (waiting) {
@@ -355,58 +259,6 @@ bool FlushTempFile(const QString &tempFileName, const QString &dataFileName)
     } catch (const std::exception &) {
         return false;
     }
-}
-
-QList<RecoveredRecording> RecoverUnflushed(const QString &folder)
-{
-    const QDir dir(folder);
-    const QStringList names =
-        dir.entryList({QStringLiteral("4ch*"), QStringLiteral("8ch*")}, QDir::Files, QDir::Name);
-    QStringList temps;
-    for (const QString &name : names) {
-        QString base = name;
-        if (base.endsWith(NoteSuffix))
-            base.chop(NoteSuffix.size());
-        else if (base.endsWith(LockSuffix))
-            base.chop(LockSuffix.size());
-        if (base.endsWith(TempSuffix) && !temps.contains(base))
-            temps << base;
-    }
-
-    // Records of one measurement file can wait in two files: the kept file of a failed flush
-    // and the temporary file of the run that went on. Kept files hold the older records (a
-    // run's records after a failed flush go to its temporary file); older runs' files go first.
-    std::stable_sort(temps.begin(), temps.end(), [&dir](const QString &a, const QString &b) {
-        const bool keptA = IsKeptName(a);
-        const bool keptB = IsKeptName(b);
-        if (keptA != keptB)
-            return keptA;
-        return QFileInfo(dir.absoluteFilePath(a)).lastModified() <
-               QFileInfo(dir.absoluteFilePath(b)).lastModified();
-    });
-
-    QList<RecoveredRecording> recovered;
-    for (const QString &name : temps) {
-        const QString temp = dir.absoluteFilePath(name);
-        const auto lock = NewLock(temp);
-        if (!lock->tryLock(0))
-            continue; // a live run
-        RecoverOne(temp, recovered);
-        lock->unlock();
-    }
-    return recovered;
-}
-
-QString RecoveryMessage(const RecoveredRecording &recovered)
-{
-    if (!recovered.Added)
-        return QStringLiteral("The ") + QString::number(recovered.Records) +
-               QStringLiteral(" unsaved records for ") + recovered.DataFileName +
-               QStringLiteral(" could not be added to it: ") + recovered.Cause +
-               QStringLiteral(". They are kept in ") + recovered.KeptPath + QLatin1Char('.');
-    return QStringLiteral("The recording into ") + recovered.DataFileName +
-           QStringLiteral(" ended unexpectedly. Its ") + QString::number(recovered.Records) +
-           QStringLiteral(" unsaved records have been added to the file.");
 }
 
 } // namespace korvalen
