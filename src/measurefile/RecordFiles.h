@@ -87,10 +87,10 @@ QString FlushFailureMessage(const QString &dataFileName, const FlushResult &resu
 
 // Appends the temporary file to the measurement file (creating it), flushed to the disk, then
 // deletes the temporary file. Never throws and never reports: a missing or empty temporary file
-// changes nothing, a missing measurement file name discards the temporary file. The temporary
-// file is deleted only after its lines are safely in the measurement file; false when they
-// could not be put there (the temporary file is then kept and the measurement file left as it
-// was).
+// leaves the measurement file as it is, a missing measurement file name discards the temporary
+// file. The temporary file is deleted only after its lines are safely in the measurement file;
+// false when they could not be put there (the temporary file is then kept and the measurement
+// file left as it was).
 bool FlushTempFile(const QString &tempFileName, const QString &dataFileName);
 
 struct RecoveredRecording
