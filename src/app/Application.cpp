@@ -114,7 +114,8 @@ void Application::ReportRecoveredRecordings()
 {
     const QList<RecoveredRecording> recovered = std::exchange(recovered_, {});
     for (const RecoveredRecording &recording : recovered)
-        state_.ShowMessage(RecoveryMessage(recording), mb::Information);
+        state_.ShowMessage(RecoveryMessage(recording),
+                           recording.Added ? mb::Information : mb::Exclamation);
 }
 
 void Application::ShowCalibrationDate(int channel)

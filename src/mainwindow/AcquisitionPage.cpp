@@ -228,7 +228,7 @@ void AcquisitionPage::RecordClicked()
 
     const QString fileBefore = recorder_.SessionFileName;
     const RecordOutcome outcome =
-        recorder_.Record(txtTimer_->text(), txtComment_->text(), GridTexts(table_));
+        recorder_.Record(txtTimer_->text(), txtComment_->text(), GridTexts(table_), reading_);
     if (!recorder_.SessionFileName.isEmpty() && recorder_.SessionFileName != fileBefore)
         Q_EMIT CaptionFileChanged(recorder_.SessionFileName);
 
@@ -236,6 +236,7 @@ void AcquisitionPage::RecordClicked()
     case RecordOutcome::PeriodRefused:
         txtTimer_->setFocus();
         return;
+    case RecordOutcome::NoReading:
     case RecordOutcome::Cancelled:
         return;
     case RecordOutcome::Failed:

@@ -5,6 +5,7 @@
 #include "measurefile/RecordFiles.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -41,8 +42,15 @@ void Recorder::ShowRunError(const QString &prefix, const QString &text, int icon
 }
 
 RecordOutcome Recorder::Record(const QString &periodText, const QString &comment,
-                               const ReadingGrid &grid)
+                               const ReadingGrid &grid, bool readingLive)
 {
+    if (!readingLive) {
+        // After a lost connection or an error the grid shows the last values read: stored now,
+        // they would carry a time stamp they were never measured at.
+        state_.ShowMessage(QStringLiteral("There is no current reading to record."),
+                           mb::Exclamation);
+        return RecordOutcome::NoReading;
+    }
     if (Mode == RecordMode::Automatic) {
         RecordPeriod = static_cast<float>(LeadingNumber(periodText));
         if (!(RecordPeriod >= 1.0f)) {
@@ -82,31 +90,41 @@ bool Recorder::BeginFile(const QString &name)
 {
     RecordingState &rec = state_.Recording;
     try {
-        SessionFileName = name;
+        // The note beside the temporary file names the file its records are for, so that the
+        // next start can recover them; it is part of writing the new file's head.
+        state_.EnterRoutine(QStringLiteral("CreateHeadLines"));
+        if (state_.TempFile) {
+            // Records still waiting for the previous file move aside, to a temporary file of
+            // their own; should the note fail, they may have moved already.
+            const auto follow = qScopeGuard([&] { rec.TempFileName = state_.TempFile->Path(); });
+            state_.TempFile->SetTarget(name);
+        }
+        // Only now: a flush puts the temporary file's lines into this file.
         rec.DataFileName = name;
         rec.UnflushedRecords = false;
         // The new recording replaces the chosen file (the dialog asked before overwriting).
         QFile existing(name);
         if (existing.exists() && !existing.remove())
             throw RunError(existing.errorString());
-        // The note beside the temporary file names the file its records are for, so that the
-        // next start can recover them; it is part of writing the new file's head.
-        state_.EnterRoutine(QStringLiteral("CreateHeadLines"));
-        if (state_.TempFile)
-            state_.TempFile->SetTarget(name);
         CreateHeadLines(rec.TempFileName, state_.Data, state_.Config.ChannelCount,
                         state_.Time.Now(), rec.Head);
+        SessionFileName = name;
         RecordCount = 0;
         return true;
     } catch (const RunError &e) {
-        // Without its head the file would be unreadable: the next "&Record" asks again.
-        SessionFileName.clear();
-        ShowRunError(ButtonRowError, e.Text(), mb::Information);
+        BeginFailed(e.Text());
     } catch (const std::exception &e) {
-        SessionFileName.clear();
-        ShowRunError(ButtonRowError, QString::fromLocal8Bit(e.what()), mb::Information);
+        BeginFailed(QString::fromLocal8Bit(e.what()));
     }
     return false;
+}
+
+void Recorder::BeginFailed(const QString &text)
+{
+    // Without its head the file would be unreadable: the next "&Record" asks again.
+    SessionFileName.clear();
+    RecordCount = 0;
+    ShowRunError(ButtonRowError, text, mb::Information);
 }
 
 bool Recorder::StoreRecord(const QString &comment, const ReadingGrid &grid)
@@ -186,7 +204,26 @@ void Recorder::EndVisit()
 {
     AutoRecording = false;
     SessionFileName.clear();
+    RecordCount = 0;
     BackEnabled = true;
+}
+
+QString FlushRecords(AppState &state)
+{
+    RecordingState &rec = state.Recording;
+    if (!state.TempFile)
+        return {}; // without a temporary file nothing was recorded
+    const FlushResult result = state.TempFile->Flush(rec.DataFileName);
+    rec.TempFileName = state.TempFile->Path();
+    return result.Added ? QString() : FlushFailureMessage(rec.DataFileName, result);
+}
+
+bool FlushTempFile(AppState &state)
+{
+    const QString failure = FlushRecords(state);
+    if (!failure.isEmpty())
+        state.ShowMessage(failure, mb::Exclamation);
+    return failure.isEmpty();
 }
 
 } // namespace korvalen

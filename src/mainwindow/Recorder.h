@@ -32,6 +32,7 @@ struct ReportHooks
 
 enum class RecordOutcome {
     Stored,        // a record is on the disk
+    NoReading,     // reading is stopped: the grid holds old values
     PeriodRefused, // automatic mode with a period below one second
     Cancelled,     // no file chosen in the save dialog
     Failed,        // an error was shown; reading and automatic recording are stopped
@@ -51,9 +52,10 @@ public:
     // record happens behind the message box.
     Recorder(AppState &state, std::function<void()> stopReading);
 
-    // "&Record": the period check, the file of the visit on its first record, the record.
-    RecordOutcome Record(const QString &periodText, const QString &comment,
-                         const ReadingGrid &grid);
+    // "&Record": the reading and period checks, the file of the visit on its first record, the
+    // record. `readingLive` is false while reading is stopped.
+    RecordOutcome Record(const QString &periodText, const QString &comment, const ReadingGrid &grid,
+                         bool readingLive);
     // "&Stop": back to automatic idle.
     void Stop();
     // The record-mode list; false when the mode did not change.
@@ -82,11 +84,22 @@ public:
 
 private:
     bool BeginFile(const QString &name);
+    void BeginFailed(const QString &text);
     void EndReportFollowing();
     void ShowRunError(const QString &prefix, const QString &text, int icon);
 
     AppState &state_;
     std::function<void()> stopReading_;
 };
+
+// The flush of the run's temporary file into the current measurement file, on "< &Back", at exit
+// and from the report window's update commands. Records that cannot be added move to a kept
+// file that the next start adds to their file, and the run goes on with a new temporary file
+// (`TempFileName` follows). Returns the message that tells the user so, empty when the records
+// reached their file.
+QString FlushRecords(AppState &state);
+// FlushRecords, with its message shown (exclamation icon); true when the records reached their
+// file.
+bool FlushTempFile(AppState &state);
 
 } // namespace korvalen

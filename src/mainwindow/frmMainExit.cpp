@@ -5,7 +5,7 @@
 #include "app/common/Helpers.h"
 #include "app/common/WindowHelpers.h"
 #include "mainwindow/AcquisitionPage.h"
-#include "measurefile/RecordFiles.h"
+#include "mainwindow/Recorder.h"
 #include "settings/SettingsStore.h"
 
 #include <QCloseEvent>
@@ -106,6 +106,7 @@ bool frmMain::RunExitSequence()
     if (answer != mb::Yes)
         return false;
     exiting_ = true;
+    QString flushFailure;
     {
         BusyPointer busy;
         // Each step runs even when one before it failed: the settings file must not keep
@@ -125,15 +126,16 @@ bool frmMain::RunExitSequence()
         });
         step([this] { acquisition_->SetReading(false); });
         // Files are opened and closed inside the routines that use them: none is open here.
-        step([this] {
-            FlushTempFile(state_.Recording.TempFileName, state_.Recording.DataFileName);
-        });
+        step([this, &flushFailure] { flushFailure = FlushRecords(state_); });
         step([this] {
             if (!state_.Config.SimulationMode && hooks_.StopInstrumentLink)
                 hooks_.StopInstrumentLink();
         });
         tmrTime_->stop();
     }
+    // Told with the default pointer: the box waits for the user.
+    if (!flushFailure.isEmpty())
+        state_.ShowMessage(flushFailure, mb::Exclamation);
     exited_ = true;
     return true;
 }

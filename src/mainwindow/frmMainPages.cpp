@@ -7,6 +7,7 @@
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/HelpPanel.h"
 #include "mainwindow/PortList.h"
+#include "mainwindow/Recorder.h"
 #include "mainwindow/SetupPage.h"
 #include "mainwindow/WindowPlace.h"
 #include "measurefile/MeasureFormat.h"
@@ -154,8 +155,12 @@ void frmMain::cmdPageClicked(int index)
                 SaveSetup();
                 ShowPage(2);
             } else {
-                FlushTempFile(state_.Recording.TempFileName, state_.Recording.DataFileName);
+                // Told once the reading has stopped: behind the box no further tick runs, and
+                // the pointer is no longer busy.
+                const QString failure = FlushRecords(state_);
                 ShowPage(1);
+                if (!failure.isEmpty())
+                    state_.ShowMessage(failure, mb::Exclamation);
             }
             break;
         case 1:

@@ -47,7 +47,7 @@ FileDialogRequest DataFileDialog(int channelCount, bool save, const QString &fol
     request.initialName = QStringLiteral("*.") + suffix;
     request.defaultSuffix = suffix;
     request.nameFilters = {QStringLiteral("Measurement Files (*.%1)").arg(suffix),
-                           QStringLiteral("All Files (*.*)")};
+                           QStringLiteral("All Files (*)")}; // "*.*" hides names without a dot
     request.confirmOverwrite = true;
     return request;
 }

@@ -5,6 +5,7 @@
 
 #include "app/common/Seams.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -23,9 +24,22 @@ QString GetDataDir(const QString &programDir, const QString &documentsDir);
 // The folder of temporary record files: it survives a reboot (the user's local data folder).
 QString RecordingFolder();
 
+// What a flush did with the records waiting in the temporary file.
+struct FlushResult
+{
+    bool Added = true; // they are in the measurement file (or none were waiting)
+    QString Cause;     // why they could not be added
+    QString KeptPath;  // the file that holds them now
+};
+
 // The temporary record file of this run: created atomically with a unique name that begins
 // with the variant's prefix, locked for the run, with a note beside it naming the measurement
 // file its records are meant for.
+//
+// Records that cannot reach their measurement file move to a kept file of their own beside it
+// ("<temporary name>-<n>.tmp", with its own note and no lock held), which the next start adds
+// to the measurement file; the run goes on with a new temporary file, so that no recording has
+// to wait for them.
 class TempRecordFile
 {
 public:
@@ -33,48 +47,68 @@ public:
     // the file.
     TempRecordFile(const QString &folder, const QString &prefix);
     // Releases the lock. The note goes too once the file has been flushed away; while the file
-    // still holds records (a flush that failed), the note stays so that the next start can
-    // recover them.
+    // still holds records, the note stays so that the next start can recover them.
     ~TempRecordFile();
     TempRecordFile(const TempRecordFile &) = delete;
     TempRecordFile &operator=(const TempRecordFile &) = delete;
 
+    // Changes when waiting records move to a kept file.
     const QString &Path() const { return path_; }
     // Writes the note naming the measurement file (atomically, flushed to the disk); an empty
     // name removes it. Call it before CreateHeadLines writes the head of a new measurement file:
-    // records still waiting for the previous file (a flush that failed) are appended to that
-    // file first. Throws RunError when they cannot be, or when the note cannot be written; the
-    // waiting records and the old note then stay as they were.
+    // records still waiting for another file move to a kept file first, since the head would
+    // overwrite them. Throws RunError when they cannot be moved or the note cannot be written;
+    // the note then still names the previous file.
     void SetTarget(const QString &dataFileName);
+    // Appends the waiting records to `dataFileName` (creating it), after any records kept
+    // earlier in this run for the same file, flushed to the disk, and deletes them. An empty
+    // name discards them. Never throws: records that cannot be added go to the kept file of
+    // their measurement file.
+    FlushResult Flush(const QString &dataFileName);
 
     // The note and the lock that sit beside a temporary record file.
     static QString NotePathOf(const QString &tempPath);
     static QString LockPathOf(const QString &tempPath);
 
 private:
+    QString Keep(const QString &target);
+    void Renew(const QString &target);
+
+    QString folder_;
+    QString prefix_;
     QString path_;
     std::unique_ptr<QLockFile> lock_;
+    QHash<QString, QString> kept_; // measurement file -> its kept file, made by this run
 };
 
+// "The records for " + file + " could not be added to it: " + cause + ". They are kept in " +
+// kept path + " and will be added at the next start."
+QString FlushFailureMessage(const QString &dataFileName, const FlushResult &result);
+
 // Appends the temporary file to the measurement file (creating it), flushed to the disk, then
-// deletes the temporary file. Never throws and never reports: a missing temporary file changes
-// nothing, a missing measurement file name discards the temporary file. The temporary file is
-// deleted only after its lines are safely in the measurement file; false when they could not
-// be put there (the temporary file is then kept and the measurement file left as it was).
+// deletes the temporary file. Never throws and never reports: a missing or empty temporary file
+// leaves the measurement file as it is, a missing measurement file name discards the temporary
+// file. The temporary file is deleted only after its lines are safely in the measurement file;
+// false when they could not be put there (the temporary file is then kept and the measurement
+// file left as it was).
 bool FlushTempFile(const QString &tempFileName, const QString &dataFileName);
 
 struct RecoveredRecording
 {
     QString DataFileName;
     int Records = 0;
+    bool Added = true; // false: the measurement file could not take them
+    QString Cause;     // why not
+    QString KeptPath;  // where they stay meanwhile
 };
-// Temporary record files in `folder` left by a run that died before flushing them (no live
-// lock) are appended to the measurement files their notes name, then deleted with note and
-// lock. A file whose note is missing, or whose measurement file cannot take it, stays. Lists the
-// recordings that brought records.
+// Temporary record files in `folder` left by a run that died before flushing them, and kept
+// files (no live lock), are appended to the measurement files their notes name, the oldest
+// first, then deleted with note and lock. A file whose note is missing, or whose measurement
+// file cannot take it, stays. Lists the recordings that brought records, added or not.
 QList<RecoveredRecording> RecoverUnflushed(const QString &folder);
-// "The recording into " + path + " ended unexpectedly. Its " + n + " unsaved records have been
-// added to the file."
+// Added: "The recording into " + path + " ended unexpectedly. Its " + n + " unsaved records
+// have been added to the file." Not added: "The " + n + " unsaved records for " + path + " could
+// not be added to it: " + cause + ". They are kept in " + kept path + "."
 QString RecoveryMessage(const RecoveredRecording &recovered);
 
 // The dialog presets of a variant; ChooseDataFile shows it and fixes up the chosen name

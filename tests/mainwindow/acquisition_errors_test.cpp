@@ -3,6 +3,7 @@
 #include "acquisition_fixture.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -109,8 +110,16 @@ TEST_F(AcquisitionErrorsTest, VanishedFolderFailsTheHeadAndTheNextRecordAsksAgai
     QDir().mkpath(folder);
     MakeCaChannel(folder);
     AnswerSaveDialog();
+    page->RecordClicked();
+    page->RecordClicked();
+    page->Leave();
+    FlushTempFile(state->Recording.TempFileName, state->Recording.DataFileName);
     QDir(folder).removeRecursively();
 
+    // A new visit: its first record fails, and the count is this file's, not the last one's.
+    Enter();
+    page->ReadTick();
+    AnswerSaveDialog(QStringLiteral("run2.4ch"));
     page->RecordClicked();
     ASSERT_EQ(messages.Shown.size(), 1);
     const ShownMessage &shown = messages.Shown[0];
@@ -124,10 +133,49 @@ TEST_F(AcquisitionErrorsTest, VanishedFolderFailsTheHeadAndTheNextRecordAsksAgai
     QDir().mkpath(folder);
     Enter();
     page->ReadTick();
-    AnswerSaveDialog();
+    AnswerSaveDialog(QStringLiteral("run2.4ch"));
     page->RecordClicked();
-    EXPECT_EQ(messages.Dialogs.size(), 2);
+    EXPECT_EQ(messages.Dialogs.size(), 3);
     EXPECT_EQ(page->lblRec()->text(), QStringLiteral("1"));
+}
+
+// Regression: after the reading stopped, "&Record" in Manual mode stored the grid's last values
+// as a new record stamped with the time of the click.
+TEST_F(AcquisitionErrorsTest, NoRecordWhileReadingIsStopped)
+{
+    for (const bool automatic : {false, true}) {
+        for (const bool connectionLost : {true, false}) {
+            SCOPED_TRACE(QStringLiteral("%1, %2")
+                             .arg(automatic ? "automatic" : "manual",
+                                  connectionLost ? "connection lost" : "error")
+                             .toStdString());
+            MakeCaChannel();
+            if (automatic)
+                SetAutomatic(QStringLiteral("5"));
+            if (connectionLost) {
+                source.StatusValue = 0;
+                page->ReadTick();
+                source.StatusValue = 1;
+            } else {
+                page->StopAfterError();
+            }
+            ASSERT_FALSE(page->IsReading());
+            messages.Clear();
+            AnswerSaveDialog();
+
+            page->RecordClicked();
+            ASSERT_EQ(messages.Shown.size(), 1);
+            EXPECT_EQ(messages.Shown[0].Prompt,
+                      QStringLiteral("There is no current reading to record."));
+            EXPECT_EQ(messages.Shown[0].Icon(), mb::Exclamation);
+            EXPECT_TRUE(messages.Dialogs.isEmpty());
+            EXPECT_EQ(page->lblRec()->text(), QStringLiteral("0"));
+            EXPECT_EQ(page->RecordButtonCaption(), QStringLiteral("&Record"));
+            EXPECT_EQ(QFileInfo(state->Recording.TempFileName).size(), 0);
+            messages.FileAnswers.clear();
+            messages.Clear();
+        }
+    }
 }
 
 TEST_F(AcquisitionErrorsTest, LostConnectionStopsReadingAndItsReturnResumesTheRecording)

@@ -2,6 +2,7 @@
 #include "setup_fixture.h"
 
 #include "app/common/Helpers.h"
+#include "measurefile/RecordFiles.h"
 
 #include <QDesktopServices>
 #include <QFile>
@@ -51,6 +52,7 @@ TEST_F(SetupExit, NoKeepsEverythingAsItWas)
     EXPECT_EQ(SettingsBytes(), settings);
     EXPECT_TRUE(QFile::exists(state->Recording.TempFileName));
     EXPECT_FALSE(QFile::exists(dataFile));
+    QFile::remove(state->Recording.TempFileName); // else kept for the next start
 }
 
 TEST_F(SetupExit, YesSavesTheSettingsFlushesTheRecordsAndEndsOnce)
@@ -78,6 +80,52 @@ TEST_F(SetupExit, YesSavesTheSettingsFlushesTheRecordsAndEndsOnce)
         window->close();
         EXPECT_EQ(messages.Shown.size(), 1) << "the exit runs once";
         EXPECT_EQ(quits, 1);
+    }
+}
+
+// Regression: a flush that could not reach the measurement file (a stick pulled out, a full
+// disk) was silent on "< &Back" and at exit.
+TEST_F(SetupExit, FailedFlushIsToldOnBackAndAtExit)
+{
+    for (const bool atExit : {false, true}) {
+        SCOPED_TRACE(atExit ? "exit" : "back");
+        MakeForExit(true);
+        if (!atExit) {
+            Click(window->cmdPage(0));
+            ASSERT_EQ(window->CurrentPage(), 2);
+        }
+        const QString stick = dir.File(QStringLiteral("stick/run.4ch"));
+        state->Recording.DataFileName = stick;
+        const QString temp = state->Recording.TempFileName;
+        const QString kept = temp.chopped(4) + QStringLiteral("-1.tmp");
+        bool busyWhileShown = false;
+        messages.OnShow = [&](const ShownMessage &) {
+            busyWhileShown = QApplication::overrideCursor() != nullptr;
+        };
+        messages.Answers = {mb::Yes};
+        if (atExit)
+            EXPECT_TRUE(window->close());
+        else
+            Click(window->cmdPage(0));
+        messages.OnShow = nullptr;
+
+        ASSERT_FALSE(messages.Shown.isEmpty());
+        const ShownMessage &told = messages.Shown.last();
+        EXPECT_EQ(told.Prompt,
+                  QStringLiteral("The records for ") + stick +
+                      QStringLiteral(" could not be added to it: Cannot open ") + stick +
+                      QStringLiteral(": No such file or directory. They are kept in ") + kept +
+                      QStringLiteral(" and will be added at the next start."));
+        EXPECT_EQ(told.Icon(), mb::Exclamation);
+        EXPECT_FALSE(busyWhileShown);
+        EXPECT_EQ(TestDir::ReadBytes(kept), QByteArray("head\r\nrecord 1\r\n"));
+        EXPECT_EQ(TestDir::ReadBytes(TempRecordFile::NotePathOf(kept)), stick.toUtf8() + '\n');
+        EXPECT_NE(state->Recording.TempFileName, temp);
+        EXPECT_EQ(quits, atExit ? 1 : 0);
+        EXPECT_EQ(window->CurrentPage(), 1);
+        QFile::remove(kept);
+        QFile::remove(TempRecordFile::NotePathOf(kept));
+        messages.Clear();
     }
 }
 

@@ -81,7 +81,7 @@ TEST_P(Presets, FollowTheVariantAndTheAction)
     EXPECT_EQ(r.initialName, QStringLiteral("*.") + suffix);
     EXPECT_EQ(r.defaultSuffix, suffix);
     EXPECT_EQ(r.nameFilters, QStringList({QStringLiteral("Measurement Files (*.%1)").arg(suffix),
-                                          QStringLiteral("All Files (*.*)")}));
+                                          QStringLiteral("All Files (*)")}));
     EXPECT_TRUE(r.confirmOverwrite);
 }
 

@@ -88,6 +88,57 @@ TEST(RecoverUnflushed, KilledRunIsAppendedAndALiveOneLeftAlone)
     EXPECT_FALSE(QFileInfo::exists(liveData));
 }
 
+// A run that failed to flush into an unreachable file, went on recording into it and was killed:
+// its kept file and its temporary file both wait for the same measurement file.
+TEST(RecoverUnflushed, KeptRecordsComeBeforeTheLaterOnesOfTheSameRecording)
+{
+    TestDir dir;
+    const QString folder = dir.File(QStringLiteral("rec"));
+    const QString data = dir.File(QStringLiteral("stick/night.4ch"));
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        auto *temp = new TempRecordFile(folder, QStringLiteral("4ch")); // never destroyed
+        temp->SetTarget(data);
+        TestDir::WriteBytes(temp->Path(), Recording(2));
+        if (temp->Flush(data).Added)
+            ::_exit(2);
+        HeadFlags flags;
+        HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+        SaveMeasure(temp->Path(), 3, QString(), CaAndPhGrid(), 4, flags, FixedNow.addSecs(3));
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "child exit code " << WEXITSTATUS(status);
+
+    // Still unreachable: both stay, and the user hears of both.
+    QList<RecoveredRecording> recovered = RecoverUnflushed(folder);
+    ASSERT_EQ(recovered.size(), 2);
+    int records = 0;
+    for (const RecoveredRecording &r : recovered) {
+        EXPECT_FALSE(r.Added);
+        EXPECT_EQ(RecoveryMessage(r),
+                  QStringLiteral("The ") + QString::number(r.Records) +
+                      QStringLiteral(" unsaved records for ") + data +
+                      QStringLiteral(" could not be added to it: Cannot open ") + data +
+                      QStringLiteral(": No such file or directory. They are kept in ") +
+                      r.KeptPath + QLatin1Char('.'));
+        EXPECT_TRUE(QFileInfo::exists(r.KeptPath));
+        records += r.Records;
+    }
+    EXPECT_EQ(records, 3);
+
+    QDir().mkpath(dir.File(QStringLiteral("stick")));
+    recovered = RecoverUnflushed(folder);
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_TRUE(recovered[0].Added);
+    EXPECT_EQ(recovered[0].Records, 3);
+    EXPECT_EQ(TestDir::ReadBytes(data), Recording(3));
+    EXPECT_EQ(FilesIn(folder), QStringList());
+}
+
 struct LeftBehind
 {
     const char *Name;
@@ -95,6 +146,7 @@ struct LeftBehind
     bool Note;         // the note names the measurement file
     bool TargetFolder; // the measurement file's folder exists
     int Listed;        // records reported
+    bool Added;        // reported as added to the measurement file
     bool Kept;         // the temporary file is still there afterwards
     QByteArray DataAfter;
 };
@@ -124,6 +176,10 @@ TEST_P(DeadFiles, AreRecoveredOrKeptOrRemoved)
 
     const QList<RecoveredRecording> recovered = RecoverUnflushed(folder);
     EXPECT_EQ(recovered.isEmpty() ? 0 : recovered.first().Records, p.Listed);
+    if (!recovered.isEmpty()) {
+        EXPECT_EQ(recovered.first().Added, p.Added);
+        EXPECT_EQ(recovered.first().KeptPath, p.Added ? QString() : temp);
+    }
     EXPECT_EQ(QFileInfo::exists(temp), p.Kept);
     EXPECT_EQ(QFileInfo::exists(TempRecordFile::NotePathOf(temp)), p.Kept && p.Note);
     EXPECT_FALSE(QFileInfo::exists(TempRecordFile::LockPathOf(temp)));
@@ -132,12 +188,13 @@ TEST_P(DeadFiles, AreRecoveredOrKeptOrRemoved)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeadFiles,
-    testing::Values(LeftBehind{"WithRecords", Recording(2), true, true, 2, false, Recording(2)},
-                    LeftBehind{"WithoutNote", Recording(2), false, true, 0, true, {}},
-                    LeftBehind{"TargetUnreachable", Recording(2), true, false, 0, true, {}},
-                    LeftBehind{"Empty", "", true, true, 0, false, {}},
-                    LeftBehind{"HeadOnly", Recording(0), true, true, 0, false, Recording(0)},
-                    LeftBehind{"OnlyTheNote", {}, true, true, 0, false, {}}),
+    testing::Values(LeftBehind{"WithRecords", Recording(2), true, true, 2, true, false,
+                               Recording(2)},
+                    LeftBehind{"WithoutNote", Recording(2), false, true, 0, true, true, {}},
+                    LeftBehind{"TargetUnreachable", Recording(2), true, false, 2, false, true, {}},
+                    LeftBehind{"Empty", "", true, true, 0, true, false, {}},
+                    LeftBehind{"HeadOnly", Recording(0), true, true, 0, true, false, Recording(0)},
+                    LeftBehind{"OnlyTheNote", {}, true, true, 0, true, false, {}}),
     [](const testing::TestParamInfo<LeftBehind> &info) { return info.param.Name; });
 
 } // namespace

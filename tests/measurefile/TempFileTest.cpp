@@ -92,30 +92,84 @@ TEST(TempRecordFile, UnflushedRecordsOutliveTheRunAndAreRecoveredAtTheNextStart)
 }
 
 // The next recording's head empties the temporary file: records of the previous recording that
-// a failed flush left in it must reach their own file first, or the new recording must not start.
-TEST(TempRecordFile, NewTargetSavesRecordsStillWaitingForThePreviousFile)
+// a failed flush left in it must not be lost, nor keep the new recording from starting.
+TEST(TempRecordFile, NewTargetMovesRecordsStillWaitingForThePreviousFileAside)
 {
     TestDir dir;
-    const QString first = dir.File(QStringLiteral("first.4ch"));
+    const QString folder = dir.File(QStringLiteral("rec"));
     const QString unreachable = dir.File(QStringLiteral("gone/second.4ch"));
     const QString third = dir.File(QStringLiteral("third.4ch"));
-    TempRecordFile temp(dir.File(QStringLiteral("rec")), QStringLiteral("4ch"));
-    const QString note = TempRecordFile::NotePathOf(temp.Path());
+    QString kept;
+    {
+        TempRecordFile temp(folder, QStringLiteral("4ch"));
+        const QString first = temp.Path();
+        temp.SetTarget(unreachable);
+        TestDir::WriteBytes(temp.Path(), "Record 1\r\n");
+        ASSERT_FALSE(FlushTempFile(temp.Path(), unreachable));
 
-    temp.SetTarget(unreachable);
-    TestDir::WriteBytes(temp.Path(), "Record 1\r\n");
-    EXPECT_FALSE(FlushTempFile(temp.Path(), unreachable));
-    EXPECT_THROW(temp.SetTarget(third), RunError);
-    EXPECT_EQ(TestDir::ReadBytes(temp.Path()), QByteArray("Record 1\r\n"));
-    EXPECT_EQ(TestDir::ReadBytes(note), unreachable.toUtf8() + '\n');
+        temp.SetTarget(third);
+        EXPECT_NE(temp.Path(), first);
+        kept = first.chopped(4) + QStringLiteral("-1.tmp");
+        EXPECT_EQ(TestDir::ReadBytes(kept), QByteArray("Record 1\r\n"));
+        EXPECT_EQ(TestDir::ReadBytes(TempRecordFile::NotePathOf(kept)),
+                  unreachable.toUtf8() + '\n');
+        EXPECT_FALSE(QFileInfo::exists(TempRecordFile::LockPathOf(kept)));
+        EXPECT_EQ(TestDir::ReadBytes(TempRecordFile::NotePathOf(temp.Path())),
+                  third.toUtf8() + '\n');
+        EXPECT_FALSE(QFileInfo::exists(first));
+    }
+    // The next start adds them to their own file.
+    QDir().mkpath(dir.File(QStringLiteral("gone")));
+    const QList<RecoveredRecording> recovered = RecoverUnflushed(folder);
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_TRUE(recovered[0].Added);
+    EXPECT_EQ(TestDir::ReadBytes(unreachable), QByteArray("Record 1\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(third));
+    EXPECT_EQ(FilesIn(folder), QStringList());
+}
 
-    // The same, with a previous file that can take the records.
-    TestDir::WriteBytes(temp.Path(), "Record 1\r\nRecord 2\r\n");
-    TestDir::WriteBytes(note, first.toUtf8() + '\n');
-    temp.SetTarget(third);
-    EXPECT_EQ(TestDir::ReadBytes(first), QByteArray("Record 1\r\nRecord 2\r\n"));
+// A recording the report flushes while it goes on: records kept after a failed flush come
+// before the later ones, whether the file can take them again in this run or only at the next
+// start.
+TEST(TempRecordFile, FailedFlushKeepsTheRecordsInOrderAndTheNextOneAddsThem)
+{
+    TestDir dir;
+    const QString folder = dir.File(QStringLiteral("rec"));
+    const QString data = dir.File(QStringLiteral("stick/run1.4ch"));
+    TempRecordFile temp(folder, QStringLiteral("4ch"));
+    temp.SetTarget(data);
+    const QString first = temp.Path();
+    TestDir::WriteBytes(first, "Head\r\nRecord 1\r\n");
+
+    const FlushResult failed = temp.Flush(data);
+    EXPECT_FALSE(failed.Added);
+    EXPECT_EQ(failed.Cause, QStringLiteral("Cannot open ") + data +
+                                QStringLiteral(": No such file or directory"));
+    const QString kept = first.chopped(4) + QStringLiteral("-1.tmp");
+    EXPECT_EQ(failed.KeptPath, kept);
+    EXPECT_EQ(FlushFailureMessage(data, failed),
+              QStringLiteral("The records for ") + data +
+                  QStringLiteral(" could not be added to it: Cannot open ") + data +
+                  QStringLiteral(": No such file or directory. They are kept in ") + kept +
+                  QStringLiteral(" and will be added at the next start."));
+    EXPECT_NE(temp.Path(), first);
+    EXPECT_EQ(TestDir::ReadBytes(kept), QByteArray("Head\r\nRecord 1\r\n"));
+    // The recording goes on into the same file and stays recoverable.
+    EXPECT_EQ(TestDir::ReadBytes(TempRecordFile::NotePathOf(temp.Path())), data.toUtf8() + '\n');
+
+    TestDir::WriteBytes(temp.Path(), "Record 2\r\n");
+    const FlushResult again = temp.Flush(data);
+    EXPECT_FALSE(again.Added);
+    EXPECT_EQ(again.KeptPath, kept);
+    EXPECT_EQ(TestDir::ReadBytes(kept), QByteArray("Head\r\nRecord 1\r\nRecord 2\r\n"));
+
+    QDir().mkpath(dir.File(QStringLiteral("stick")));
+    TestDir::WriteBytes(temp.Path(), "Record 3\r\n");
+    EXPECT_TRUE(temp.Flush(data).Added);
+    EXPECT_EQ(TestDir::ReadBytes(data), QByteArray("Head\r\nRecord 1\r\nRecord 2\r\nRecord 3\r\n"));
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    EXPECT_FALSE(QFileInfo::exists(TempRecordFile::NotePathOf(kept)));
     EXPECT_FALSE(QFileInfo::exists(temp.Path()));
-    EXPECT_EQ(TestDir::ReadBytes(note), third.toUtf8() + '\n');
 }
 
 struct FlushCase

@@ -70,9 +70,17 @@ std::optional<QString> MessageBoxes::Prompt(const QString &prompt, const QString
 QString MessageBoxes::ChooseFile(const FileDialogRequest &request)
 {
     QFileDialog dialog(ActiveParent(), request.title, request.folder);
+    // Qt's own dialog on every desktop, so that the overwrite question and the added extension
+    // behave alike everywhere.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(request.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(request.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
     dialog.setNameFilters(request.nameFilters);
+    // The dialog adds the extension before it checks for an existing file: "run1" must ask
+    // before it replaces run1.4ch.
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    if (!request.initialName.isEmpty())
+        dialog.selectFile(request.initialName);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!dialog.exec() || dialog.selectedFiles().isEmpty())

@@ -35,7 +35,7 @@ struct FileDialogRequest
     QString folder;          // the folder the dialog opens in
     QString initialName;     // "*.4ch"
     QString defaultSuffix;   // "4ch"
-    QStringList nameFilters; // "Measurement Files (*.4ch)", "All Files (*.*)"
+    QStringList nameFilters; // "Measurement Files (*.4ch)", "All Files (*)"
     bool confirmOverwrite = true;
 };
 

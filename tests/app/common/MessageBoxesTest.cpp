@@ -2,10 +2,17 @@
 // box's buttons, icon and default button, and the answer comes back as the pressed button's code.
 #include "app/common/MessageBoxes.h"
 #include "app/common/WindowHelpers.h"
+#include "measurefile/RecordFiles.h"
+#include "support/TestDir.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -90,6 +97,112 @@ TEST(MessageBoxes, CodesChooseButtonsIconAndDefault)
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_EQ(seen.defaultButton, c.defaultButton);
     }
+}
+
+struct DialogSeen
+{
+    QString title, typedBefore, suffix, folder;
+    QStringList filters;
+    bool native = true;
+    QString question;       // the dialog's own overwrite question; empty when none came
+    bool stillOpen = false; // after the question was answered
+};
+
+// The real save or open dialog through ChooseDataFile: notes what it shows, types `typed` into
+// its file-name box and presses Enter (nothing typed: cancels at once); answers an overwrite
+// question with `answer`; cancels the dialog when it is still open after that.
+std::string DriveDataFileDialog(int channels, bool save, const QString &folder,
+                                const QString &typed, QMessageBox::StandardButton answer,
+                                DialogSeen &seen)
+{
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        ASSERT_NE(dialog, nullptr);
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(name, nullptr);
+        seen.title = dialog->windowTitle();
+        seen.typedBefore = name->text();
+        seen.suffix = dialog->defaultSuffix();
+        seen.folder = dialog->directory().absolutePath();
+        seen.filters = dialog->nameFilters();
+        seen.native = !dialog->testOption(QFileDialog::DontUseNativeDialog);
+        if (typed.isEmpty()) {
+            dialog->reject();
+            return;
+        }
+
+        name->selectAll();
+        QTest::keyClicks(name, typed);
+        if (QCompleter *completer = name->completer())
+            completer->popup()->hide(); // Enter goes to the box, not to a suggestion
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            EXPECT_EQ(box->parentWidget(), dialog);
+            seen.question = box->text();
+            box->button(answer)->click();
+        });
+        QTest::keyClick(name, Qt::Key_Return);
+        seen.stillOpen = dialog->isVisible();
+        if (seen.stillOpen)
+            dialog->reject();
+    });
+    MessageBoxes boxes;
+    QString measurementFolder = folder;
+    return ChooseDataFile(boxes, channels, save, measurementFolder).toStdString();
+}
+
+TEST(MessageBoxes, RealFileDialogGetsThePresets)
+{
+    test::TestDir dir;
+    for (const int channels : {4, 8}) {
+        const QString suffix = channels == 4 ? QStringLiteral("4ch") : QStringLiteral("8ch");
+        for (const bool save : {true, false}) {
+            SCOPED_TRACE(channels * 10 + save);
+            DialogSeen seen;
+            DriveDataFileDialog(channels, save, dir.Path(), QString(), QMessageBox::No, seen);
+            EXPECT_EQ(seen.title,
+                      save ? QStringLiteral("Save File As") : QStringLiteral("Open File"));
+            EXPECT_EQ(seen.typedBefore, QStringLiteral("*.") + suffix);
+            EXPECT_EQ(seen.suffix, suffix);
+            EXPECT_EQ(seen.folder, QFileInfo(dir.Path()).absoluteFilePath());
+            EXPECT_EQ(seen.filters,
+                      QStringList({QStringLiteral("Measurement Files (*.%1)").arg(suffix),
+                                   QStringLiteral("All Files (*)")}));
+            EXPECT_FALSE(seen.native);
+        }
+    }
+}
+
+// Regression: the dialog checked for an existing file under the name as typed, and ".4ch" was
+// added only afterwards, so typing "run1" replaced run1.4ch without a question.
+TEST(MessageBoxes, RealSaveDialogAsksBeforeReplacingTheFileNamedWithoutItsExtension)
+{
+    test::TestDir dir;
+    const QString existing = dir.File(QStringLiteral("run1.4ch"));
+    test::TestDir::WriteBytes(existing, "old recording\r\n");
+
+    DialogSeen seen;
+    EXPECT_EQ(
+        DriveDataFileDialog(4, true, dir.Path(), QStringLiteral("run1"), QMessageBox::No, seen),
+        "");
+    EXPECT_TRUE(seen.question.contains(QStringLiteral("run1.4ch"))) << seen.question.toStdString();
+    EXPECT_TRUE(seen.stillOpen);
+    EXPECT_EQ(test::TestDir::ReadBytes(existing), QByteArray("old recording\r\n"));
+
+    seen = {};
+    EXPECT_EQ(
+        DriveDataFileDialog(4, true, dir.Path(), QStringLiteral("run1"), QMessageBox::Yes, seen),
+        existing.toStdString());
+    EXPECT_FALSE(seen.question.isEmpty());
+
+    // A new name asks nothing and comes back with its extension.
+    seen = {};
+    EXPECT_EQ(
+        DriveDataFileDialog(4, true, dir.Path(), QStringLiteral("run2"), QMessageBox::No, seen),
+        dir.File(QStringLiteral("run2.4ch")).toStdString());
+    EXPECT_TRUE(seen.question.isEmpty());
 }
 
 TEST(WindowHelpers, TabStopsGoOnlyToTextBoxes)
