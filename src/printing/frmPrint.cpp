@@ -54,6 +54,7 @@ frmPrint::frmPrint(const ReportState &report, int channelCount, const QString &p
     setModal(true);
     BuildControls();
     Load();
+    adjustSize(); // the fixed size, before centring on it
     CentreForm(this);
 }
 

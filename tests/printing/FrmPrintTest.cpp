@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QTest>
+#include <QTimer>
 
 namespace korvalen {
 namespace {
@@ -258,6 +259,35 @@ TEST_F(FrmPrintTest, APdfThatCannotBeWrittenIsToldAndTheDialogCloses)
     EXPECT_EQ(calls.last(), QStringLiteral("close busy"));
     EXPECT_FALSE(QFileInfo::exists(path));
     EXPECT_TRUE(Closed());
+}
+
+TEST_F(FrmPrintTest, OpenedModallyItReturnsOnceThePrintIsDone)
+{
+    Open();
+    QTimer::singleShot(0, dialog, [this] {
+        RangeOption(0)->click();
+        Ok();
+    });
+    QTimer::singleShot(10000, dialog, [this] { dialog->done(-1); }); // rather than hang
+    EXPECT_EQ(dialog->exec(), QDialog::Accepted);
+    ASSERT_EQ(printers.Jobs.size(), 1);
+    EXPECT_TRUE(PdfText(printers.Jobs[0].Pdf).contains(QStringLiteral("note 400")));
+    EXPECT_EQ(calls.last(), QStringLiteral("close busy"));
+}
+
+TEST_F(FrmPrintTest, ClosedFromOutsideWhilePrintingItStopsQuietly)
+{
+    // The report closing with the dialog while the busy window is up.
+    hooks.ShowBusy = [this](const QString &) {
+        QTimer::singleShot(0, [this] { delete dialog.data(); });
+    };
+    Open();
+    RangeOption(0)->click();
+    Ok();
+    EXPECT_TRUE(dialog.isNull());
+    EXPECT_TRUE(printers.Jobs.isEmpty());
+    EXPECT_EQ(calls, QStringList{QStringLiteral("close busy")});
+    EXPECT_TRUE(messages.Shown.isEmpty());
 }
 
 TEST(FrmPrintSystem, OffersTheInstalledPrintersAndAPdfFile)
