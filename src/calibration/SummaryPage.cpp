@@ -2,7 +2,9 @@
 
 #include "app/common/Seams.h"
 #include "calibration/CalibWidgets.h"
+#include "printing/SummaryPdf.h"
 
+#include <QDir>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -41,7 +43,7 @@ void PrintOnDefaultPrinter(const PrintInput &input, MessageSeam &messages)
     // Without a default printer Qt would print into nothing and report success.
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        ShowMessage(messages, NoPrinterMessage, mb::Exclamation);
+        printing::OfferSummaryPdf(input, messages, QDir::currentPath()); // the data folder
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);

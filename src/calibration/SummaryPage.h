@@ -27,12 +27,10 @@ private:
     SummaryLayout layout_;
 };
 
-// Prints the summary on the system's default printer without a dialog; no printer, or a
-// printer that fails, is told with a message.
+// Prints the summary on the system's default printer without a dialog; without a printer it
+// offers a PDF file instead, and a printer that fails is told with a message.
 void PrintOnDefaultPrinter(const PrintInput &input, MessageSeam &messages);
 
-inline const QString NoPrinterMessage =
-    QStringLiteral("No printer is available. The calibration summary was not printed.");
 inline const QString PrintFailedMessage =
     QStringLiteral("The printer could not print the calibration summary.");
 

@@ -106,10 +106,13 @@ void DurableFile::RollBack()
 void WriteAtomically(const QString &path, const QByteArray &bytes)
 {
     const QString sibling = path + QStringLiteral(".new");
-    {
+    try {
         DurableFile file(sibling, DurableFile::Mode::Replace);
         file.Write(bytes);
         file.Commit();
+    } catch (const RunError &) {
+        QFile::remove(sibling); // a write that failed half-way leaves nothing behind
+        throw;
     }
     if (::rename(QFile::encodeName(sibling).constData(), QFile::encodeName(path).constData()) !=
         0) {

@@ -40,7 +40,7 @@ private:
 };
 
 // Writes a whole small file through a sibling and a rename, so that a reader finds either the
-// old contents or the new ones. Throws RunError.
+// old contents or the new ones. Throws RunError, and the sibling is gone then.
 void WriteAtomically(const QString &path, const QByteArray &bytes);
 
 // Makes a creation, rename or removal inside the folder of `path` durable; errors are ignored

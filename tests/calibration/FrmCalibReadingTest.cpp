@@ -3,8 +3,6 @@
 
 #include "calibration/SummaryPage.h"
 
-#include <QPrinterInfo>
-
 namespace korvalen {
 namespace {
 
@@ -154,16 +152,6 @@ TEST_F(FrmCalibTest, HelpWithoutItsFileSaysSoAndCarriesOn)
     EXPECT_TRUE(messages.LastPrompt().contains(QStringLiteral("CalibHlp.txt")));
     EXPECT_EQ(opened, 0);
     EXPECT_FALSE(dialog.isNull());
-}
-
-TEST_F(FrmCalibTest, NoDefaultPrinterIsToldInsteadOfPrintingIntoNothing)
-{
-    if (!QPrinterInfo::defaultPrinter().isNull())
-        GTEST_SKIP() << "this machine has a default printer";
-    PrintOnDefaultPrinter(PrintInput{}, messages);
-    ASSERT_EQ(messages.Shown.size(), 1);
-    EXPECT_EQ(messages.LastPrompt(), NoPrinterMessage);
-    EXPECT_EQ(messages.Shown[0].Codes, mb::Exclamation);
 }
 
 } // namespace

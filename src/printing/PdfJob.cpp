@@ -1,0 +1,96 @@
+#include "printing/PdfJob.h"
+
+#include "app/common/RunError.h"
+#include "measurefile/DurableFile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QMarginsF>
+
+namespace korvalen::printing {
+
+namespace {
+
+// A laser printer's resolution, so that the rules' pixel widths come out as printed.
+constexpr int PdfResolution = 600;
+constexpr double MarginMillimetres = 10.0;
+
+// The system's reason at the end of the file layer's "Cannot write <path>: <reason>".
+QString CauseOf(const RunError &error)
+{
+    const QString &text = error.Text();
+    const qsizetype colon = text.lastIndexOf(QStringLiteral(": "));
+    return colon < 0 ? text : text.mid(colon + 2);
+}
+
+} // namespace
+
+QPageSize::PageSizeId LocalPaperSize()
+{
+    return QLocale().measurementSystem() == QLocale::ImperialUSSystem ? QPageSize::Letter
+                                                                      : QPageSize::A4;
+}
+
+PdfJob::PdfJob(const QString &path, const QString &document, QPageLayout::Orientation orientation)
+    : path_(path)
+    , buffer_(&bytes_)
+    , writer_(&buffer_)
+{
+    buffer_.open(QIODevice::WriteOnly);
+    writer_.setTitle(document);
+    writer_.setCreator(QStringLiteral("Korvalen"));
+    writer_.setResolution(PdfResolution);
+    writer_.setPageLayout(QPageLayout(
+        QPageSize(LocalPaperSize()), orientation,
+        QMarginsF(MarginMillimetres, MarginMillimetres, MarginMillimetres, MarginMillimetres),
+        QPageLayout::Millimeter));
+}
+
+QString PdfJob::Finish()
+{
+    buffer_.close();
+    return WritePdfFile(path_, bytes_);
+}
+
+QString PdfWriteFailedMessage(const QString &path, const QString &cause)
+{
+    return QStringLiteral("The PDF file %1 could not be written: %2.")
+        .arg(QDir::toNativeSeparators(path), cause);
+}
+
+QString WritePdfFile(const QString &path, const QByteArray &bytes)
+{
+    try {
+        measure::WriteAtomically(path, bytes);
+    } catch (const RunError &error) {
+        return PdfWriteFailedMessage(path, CauseOf(error));
+    }
+    return QString();
+}
+
+FileDialogRequest PdfFileDialog(const QString &folder, const QString &proposedName)
+{
+    FileDialogRequest request;
+    request.save = true;
+    request.title = QStringLiteral("Save PDF As");
+    request.folder = folder;
+    request.initialName = proposedName;
+    request.defaultSuffix = QStringLiteral("pdf");
+    request.nameFilters = {QStringLiteral("PDF Files (*.pdf)"), QStringLiteral("All Files (*.*)")};
+    request.confirmOverwrite = true;
+    return request;
+}
+
+QString ChoosePdfFile(MessageSeam &messages, const QString &folder, const QString &proposedName)
+{
+    const FileDialogRequest request = PdfFileDialog(folder, proposedName);
+    QString name = messages.ChooseFile(request);
+    if (name.isEmpty())
+        return QString();
+    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        name += QLatin1Char('.') + request.defaultSuffix;
+    return QFileInfo(name).absoluteFilePath();
+}
+
+} // namespace korvalen::printing

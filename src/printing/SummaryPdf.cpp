@@ -1,0 +1,38 @@
+#include "printing/SummaryPdf.h"
+
+#include "app/common/Seams.h"
+#include "printing/PdfJob.h"
+
+#include <QPainter>
+
+namespace korvalen::printing {
+
+QString SummaryPdfName(int channel)
+{
+    return QStringLiteral("Calibration Summary Channel %1.pdf").arg(channel + 1);
+}
+
+void OfferSummaryPdf(const PrintInput &input, MessageSeam &messages, const QString &folder)
+{
+    if (ShowMessage(messages, SummaryPdfQuestion, mb::YesNo | mb::Question) != mb::Yes)
+        return;
+    const QString path = ChoosePdfFile(messages, folder, SummaryPdfName(input.Channel));
+    if (path.isEmpty())
+        return;
+    PdfJob job(path, PrintTitle, QPageLayout::Portrait);
+    QPagedPaintDevice &device = job.Device();
+    QPainter painter;
+    const QString notDrawn =
+        PdfWriteFailedMessage(path, QStringLiteral("the page could not be drawn"));
+    QString failure = notDrawn;
+    if (painter.begin(&device)) {
+        const QRectF printable(0.0, 0.0, device.width(), device.height());
+        PrintSummary(painter, input, printable,
+                     device.pageLayout().fullRectPixels(device.logicalDpiX()));
+        failure = painter.end() ? job.Finish() : notDrawn;
+    }
+    if (!failure.isEmpty())
+        ShowMessage(messages, failure, mb::Exclamation);
+}
+
+} // namespace korvalen::printing

@@ -1,0 +1,25 @@
+// The calibration summary as a PDF file, for a machine without a printer.
+#pragma once
+
+#include "calibration/PrintLayout.h"
+
+#include <QString>
+
+namespace korvalen {
+
+class MessageSeam;
+
+namespace printing {
+
+inline const QString SummaryPdfQuestion =
+    QStringLiteral("No printer is available. Save the calibration summary as a PDF file?");
+
+// "Calibration Summary Channel " + channel + ".pdf"
+QString SummaryPdfName(int channel);
+
+// Asks whether to save the summary as a PDF file instead; on "Yes" asks for the file ("Save PDF
+// As", opening in `folder`) and writes it. A file that cannot be written is told.
+void OfferSummaryPdf(const PrintInput &input, MessageSeam &messages, const QString &folder);
+
+} // namespace printing
+} // namespace korvalen
