@@ -83,9 +83,6 @@ QString MessageBoxes::ChooseFile(const FileDialogRequest &request)
         dialog.selectFile(request.initialName);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
-    dialog.setDefaultSuffix(request.defaultSuffix);
-    if (!request.initialName.isEmpty())
-        dialog.selectFile(request.initialName);
     if (!dialog.exec() || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
