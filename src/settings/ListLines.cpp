@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace korvalen {
 
@@ -15,18 +16,27 @@ namespace {
 
 const QChar Sep = QLatin1Char(ListSeparator);
 
-double FieldNumber(const QString &value, int field, int part)
+// nullopt when the field's number is too large for a double: a malformed field.
+std::optional<double> FieldNumber(const QString &value, int field, int part)
 {
-    return LeadingNumber(GetListField(value, field, part));
+    return ReadLeadingNumber(GetListField(value, field, part));
 }
 
 // A number too large for a single float is a parse failure, not infinity in the model.
-bool ToSingle(double v, float &out)
+bool ToSingle(std::optional<double> v, float &out)
 {
-    if (!(std::fabs(v) <= std::numeric_limits<float>::max()))
+    if (!v || !(std::fabs(*v) <= std::numeric_limits<float>::max()))
         return false;
-    out = static_cast<float>(v);
+    out = static_cast<float>(*v);
     return true;
+}
+
+std::optional<int16_t> FieldInteger(const QString &value, int field)
+{
+    const auto v = FieldNumber(value, field, 1);
+    if (!v)
+        return std::nullopt;
+    return RoundToInt16(*v);
 }
 
 QString Number(float v)
@@ -89,13 +99,17 @@ void ParseElectrodeLine(const QString &value, ElectrodeRecord &record)
     const QString mass = GetListField(value, 5, 1);
     if (mass.toUpper() == QLatin1String("N/A")) {
         parsed.MolarMass = 0.0f;
-    } else if (!ToSingle(LeadingNumber(mass), parsed.MolarMass)) {
+    } else if (!ToSingle(ReadLeadingNumber(mass), parsed.MolarMass)) {
+        ResetElectrode(record);
+        return;
+    }
+    const auto sensor = FieldInteger(value, 6);
+    if (!sensor) {
         ResetElectrode(record);
         return;
     }
     // The sensor number picks a signal slot; one outside 1..4 would reach past the slots.
-    const int16_t sensor = RoundToInt16(FieldNumber(value, 6, 1));
-    parsed.TempSensor = (sensor >= 0 && sensor <= TempSensorCount) ? sensor : 0;
+    parsed.TempSensor = (*sensor >= 0 && *sensor <= TempSensorCount) ? *sensor : 0;
     record = parsed;
 }
 
@@ -119,12 +133,13 @@ void ParseCalibrationLine(const QString &value, CalibrationRecord &record)
         return;
     }
     record.CalibDate = GetListField(value, 1, 1);
-    const int16_t count = RoundToInt16(FieldNumber(value, 2, 1));
+    const auto countField = FieldInteger(value, 2);
     float unit = 0.0f;
-    if (!ToSingle(FieldNumber(value, 3, 1), unit)) {
+    if (!countField || !ToSingle(FieldNumber(value, 3, 1), unit)) {
         Uncalibrate(record);
         return;
     }
+    const int16_t count = *countField;
     record.CalibPointCount = count;
     record.CalibUnit = unit;
     // Points are read up to the first failure; those read stay even when the line is refused.
@@ -163,9 +178,10 @@ bool ParseMatrixLine(const QString &value, TempSensorMatrix &matrix)
     };
     if (value.isEmpty())
         return installDefault();
-    const int16_t count = RoundToInt16(FieldNumber(value, 1, 1));
-    if (count < 0 || count > MaxMatrixPoints)
+    const auto countField = FieldInteger(value, 1);
+    if (!countField || *countField < 0 || *countField > MaxMatrixPoints)
         return installDefault();
+    const int16_t count = *countField;
     if (count == 0) {
         matrix.TempMatrixCount = 0; // no points; the old values stay unused
         return true;

@@ -5,131 +5,82 @@
 #include <QFile>
 #include <QSaveFile>
 
-#include <vector>
+#include <array>
+#include <cstring>
 
 namespace korvalen {
 
 namespace {
-
-struct Line
-{
-    qsizetype begin = 0; // first byte
-    qsizetype end = 0;   // one past the content, before CR LF / LF
-    qsizetype next = 0;  // start of the following line
-};
-
-enum class Kind { Other, Section, Key };
-
-struct ParsedLine
-{
-    Kind kind = Kind::Other;
-    QByteArray name;          // section or key name, blanks stripped
-    qsizetype valueStart = 0; // byte after "=" of a key line
-};
 
 bool IsBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f';
 }
 
-QByteArray StripBlanks(const QByteArray &bytes, qsizetype from, qsizetype to)
+QByteArrayView StripBlanks(QByteArrayView bytes)
 {
-    while (from < to && IsBlank(bytes.at(from)))
+    qsizetype from = 0;
+    qsizetype to = bytes.size();
+    while (from < to && IsBlank(bytes[from]))
         ++from;
-    while (to > from && IsBlank(bytes.at(to - 1)))
+    while (to > from && IsBlank(bytes[to - 1]))
         --to;
-    return bytes.mid(from, to - from);
+    return bytes.sliced(from, to - from);
 }
 
-std::vector<Line> SplitLines(const QByteArray &bytes)
+// Names are 8-bit text matched without regard to case as Windows-1252, so accented letters
+// fold as well. Every byte is one character there: folding byte by byte through this table
+// (each byte to the first byte of its case class) makes equal names equal bytes.
+const std::array<char, 256> &FoldTable()
 {
-    std::vector<Line> lines;
-    qsizetype pos = 0;
-    while (pos < bytes.size()) {
-        Line line;
-        line.begin = pos;
-        const qsizetype lf = bytes.indexOf('\n', pos);
-        if (lf < 0) {
-            line.end = bytes.size();
-            line.next = bytes.size();
-        } else {
-            line.end = (lf > pos && bytes.at(lf - 1) == '\r') ? lf - 1 : lf;
-            line.next = lf + 1;
+    static const std::array<char, 256> table = [] {
+        QByteArray all(256, '\0');
+        for (int b = 0; b < 256; ++b)
+            all[b] = static_cast<char>(b);
+        const QString chars = FromCp1252(all);
+        std::array<char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QChar folded = chars.at(b).toCaseFolded();
+            int first = 0;
+            while (chars.at(first).toCaseFolded() != folded)
+                ++first;
+            t[b] = static_cast<char>(first);
         }
-        lines.push_back(line);
-        pos = line.next;
-    }
-    return lines;
+        return t;
+    }();
+    return table;
 }
 
-ParsedLine ParseLine(const QByteArray &bytes, const Line &line)
+QByteArray Folded(QByteArrayView bytes)
 {
-    ParsedLine parsed;
-    qsizetype first = line.begin;
-    while (first < line.end && IsBlank(bytes.at(first)))
-        ++first;
-    if (first < line.end && bytes.at(first) == '[') {
-        qsizetype close = bytes.indexOf(']', first + 1);
-        if (close < 0 || close > line.end)
-            close = line.end;
-        parsed.kind = Kind::Section;
-        parsed.name = StripBlanks(bytes, first + 1, close);
-        return parsed;
-    }
-    const qsizetype eq = bytes.indexOf('=', first);
-    if (eq >= 0 && eq < line.end) {
-        parsed.kind = Kind::Key;
-        parsed.name = StripBlanks(bytes, first, eq);
-        parsed.valueStart = eq + 1;
-    }
-    return parsed;
+    const std::array<char, 256> &fold = FoldTable();
+    QByteArray out(bytes.size(), Qt::Uninitialized);
+    char *to = out.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        to[i] = fold[static_cast<unsigned char>(bytes[i])];
+    return out;
 }
 
-// Names are 8-bit text: compare them as Windows-1252 so accented letters fold as well.
-bool SameName(const QByteArray &a, const QByteArray &b)
+std::string_view ViewOf(const QByteArray &bytes, qsizetype begin, qsizetype size)
 {
-    return FromCp1252(a).compare(FromCp1252(b), Qt::CaseInsensitive) == 0;
+    return std::string_view(bytes.constData() + begin, static_cast<size_t>(size));
 }
 
-// Where a key lives: its section's header line, the key line, and the section's last line
-// that holds anything (the place a new key goes).
-struct Location
+// One pair of matching quotes around a value is not part of it.
+QByteArray Unquote(QByteArrayView value)
 {
-    int section = -1;
-    int key = -1;
-    int lastFilled = -1;
-};
-
-Location Locate(const QByteArray &bytes, const std::vector<Line> &lines, const QByteArray &section,
-                const QByteArray &key)
-{
-    Location loc;
-    for (int i = 0; i < static_cast<int>(lines.size()); ++i) {
-        const ParsedLine parsed = ParseLine(bytes, lines[i]);
-        if (parsed.kind == Kind::Section) {
-            if (loc.section >= 0)
-                break; // the section ended
-            if (SameName(parsed.name, section))
-                loc.section = loc.lastFilled = i;
-            continue;
-        }
-        if (loc.section < 0)
-            continue;
-        if (!StripBlanks(bytes, lines[i].begin, lines[i].end).isEmpty())
-            loc.lastFilled = i;
-        if (parsed.kind == Kind::Key && SameName(parsed.name, key)) {
-            loc.key = i;
-            break;
-        }
-    }
-    return loc;
+    if (value.size() >= 2 && (value.front() == '"' || value.front() == '\'') &&
+        value.back() == value.front())
+        value = value.sliced(1, value.size() - 2);
+    return value.toByteArray();
 }
 
-QByteArray OneLine(QByteArray text)
+QByteArray OneLine(QByteArrayView text)
 {
-    text.replace('\r', ' ');
-    text.replace('\n', ' ');
-    return text;
+    QByteArray line = text.toByteArray();
+    line.replace('\r', ' ');
+    line.replace('\n', ' ');
+    return line;
 }
 
 // A file that is missing reads as empty; one that exists but cannot be read is an error.
@@ -170,47 +121,139 @@ const QByteArray CrLf = QByteArrayLiteral("\r\n");
 
 } // namespace
 
-std::optional<QByteArray> ProfileFile::Read(const QByteArray &section, const QByteArray &key) const
+ProfileSnapshot::ProfileSnapshot(QByteArray bytes)
+    : bytes_(std::move(bytes))
+    , folded_(Folded(bytes_))
+{
+    const char *data = bytes_.constData();
+    const qsizetype size = bytes_.size();
+    Section *current = nullptr; // null before the first section and in a repeated one
+    qsizetype pos = 0;
+    while (pos < size) {
+        qsizetype end = size;
+        qsizetype next = size;
+        if (const void *lf = std::memchr(data + pos, '\n', size - pos)) {
+            const qsizetype at = static_cast<const char *>(lf) - data;
+            end = (at > pos && data[at - 1] == '\r') ? at - 1 : at;
+            next = at + 1;
+        }
+        qsizetype first = pos;
+        while (first < end && IsBlank(data[first]))
+            ++first;
+        pos = next;
+        if (first == end)
+            continue; // a blank line holds nothing
+        if (data[first] == '[') {
+            if (const void *close = std::memchr(data + first + 1, ']', end - first - 1)) {
+                const auto nameEnd = static_cast<const char *>(close) - data;
+                const QByteArrayView name =
+                    StripBlanks(QByteArrayView(data + first + 1, nameEnd - first - 1));
+                const auto [it, isNew] = sections_.try_emplace(
+                    ViewOf(folded_, name.data() - data, name.size()), Section{end, next, {}});
+                current = isNew ? &it->second : nullptr;
+                continue;
+            }
+        }
+        if (!current)
+            continue;
+        current->fillEnd = end;
+        current->fillNext = next;
+        if (const void *eq = std::memchr(data + first, '=', end - first)) {
+            const auto at = static_cast<const char *>(eq) - data;
+            const QByteArrayView name = StripBlanks(QByteArrayView(data + first, at - first));
+            current->keys.try_emplace(ViewOf(folded_, name.data() - data, name.size()),
+                                      KeyLine{at + 1, end, next});
+        }
+    }
+}
+
+const ProfileSnapshot::Section *ProfileSnapshot::FindSection(QByteArrayView name) const
+{
+    const QByteArray folded = Folded(name);
+    const auto it = sections_.find(ViewOf(folded, 0, folded.size()));
+    return it == sections_.end() ? nullptr : &it->second;
+}
+
+ProfileSnapshot::Place ProfileSnapshot::Find(QByteArrayView section, QByteArrayView key) const
+{
+    Place place;
+    const Section *found = FindSection(section);
+    if (!found)
+        return place;
+    place.fillEnd = found->fillEnd;
+    place.fillNext = found->fillNext;
+    const QByteArray folded = Folded(key);
+    const auto it = found->keys.find(ViewOf(folded, 0, folded.size()));
+    if (it != found->keys.end()) {
+        place.valueStart = it->second.valueStart;
+        place.keyEnd = it->second.end;
+        place.keyNext = it->second.next;
+    }
+    return place;
+}
+
+std::optional<QByteArray> ProfileSnapshot::Read(QByteArrayView section, QByteArrayView key) const
+{
+    const Place place = Find(section, key);
+    if (place.valueStart < 0)
+        return std::nullopt;
+    return Unquote(StripBlanks(
+        QByteArrayView(bytes_.constData() + place.valueStart, place.keyEnd - place.valueStart)));
+}
+
+bool ProfileFile::IsHoldableName(QByteArrayView name, bool sectionName)
+{
+    if (!name.isEmpty() && (IsBlank(name.front()) || IsBlank(name.back()) || name.front() == '['))
+        return false;
+    for (const char c : name) {
+        if (c == '=' || c == '\r' || c == '\n' || (sectionName && c == ']'))
+            return false;
+    }
+    return true;
+}
+
+ProfileSnapshot ProfileFile::Snapshot() const
 {
     QByteArray bytes;
     if (!LoadBytes(path_, bytes))
-        return std::nullopt;
-    const std::vector<Line> lines = SplitLines(bytes);
-    const Location loc = Locate(bytes, lines, section, key);
-    if (loc.key < 0)
-        return std::nullopt;
-    const Line &line = lines[loc.key];
-    return StripBlanks(bytes, ParseLine(bytes, line).valueStart, line.end);
+        bytes.clear();
+    return ProfileSnapshot(std::move(bytes));
 }
 
-bool ProfileFile::Write(const QByteArray &section, const QByteArray &key, const QByteArray &value)
+std::optional<QByteArray> ProfileFile::Read(QByteArrayView section, QByteArrayView key) const
 {
+    return Snapshot().Read(section, key);
+}
+
+bool ProfileFile::Write(QByteArrayView section, QByteArrayView key, QByteArrayView value)
+{
+    if (!IsHoldableName(section, true) || !IsHoldableName(key, false))
+        return false;
     QByteArray bytes;
     if (!LoadBytes(path_, bytes))
         return false;
-    const QByteArray keyLine = OneLine(key) + '=' + OneLine(value) + CrLf;
-    const std::vector<Line> lines = SplitLines(bytes);
-    const Location loc = Locate(bytes, lines, section, key);
+    const ProfileSnapshot snapshot(bytes);
+    const ProfileSnapshot::Place place = snapshot.Find(section, key);
+    const QByteArray line = OneLine(value);
 
     QByteArray updated;
-    if (loc.key >= 0) {
+    if (place.valueStart >= 0) {
+        const QByteArrayView stored(bytes.constData() + place.valueStart,
+                                    place.keyEnd - place.valueStart);
+        if (StripBlanks(stored) == StripBlanks(line))
+            return true; // reads the same already: the line keeps its spelling and line end
         // Keep the key as the file spells it; only the value changes.
-        const Line &line = lines[loc.key];
-        const qsizetype valueStart = ParseLine(bytes, line).valueStart;
-        updated = bytes.left(valueStart) + OneLine(value) + CrLf + bytes.mid(line.next);
-    } else if (loc.section >= 0) {
-        const Line &after = lines[loc.lastFilled];
-        const bool unterminated = after.next == after.end; // last line without a line end
-        updated = bytes.left(after.next) + (unterminated ? CrLf : QByteArray()) + keyLine +
-                  bytes.mid(after.next);
+        updated = bytes.left(place.valueStart) + line + CrLf + bytes.mid(place.keyNext);
+    } else if (place.fillEnd >= 0) {
+        const bool unterminated = place.fillNext == place.fillEnd; // last line, no line end
+        updated = bytes.left(place.fillNext) + (unterminated ? CrLf : QByteArray()) +
+                  key.toByteArray() + '=' + line + CrLf + bytes.mid(place.fillNext);
     } else {
         updated = bytes;
         if (!updated.isEmpty() && !updated.endsWith('\n'))
             updated += CrLf;
-        updated += '[' + OneLine(section) + ']' + CrLf + keyLine;
+        updated += '[' + section.toByteArray() + ']' + CrLf + key.toByteArray() + '=' + line + CrLf;
     }
-    if (updated == bytes)
-        return true;
     return StoreBytes(path_, updated);
 }
 

@@ -50,11 +50,10 @@ void RecomputeSlopesOf(Model &model, int channel, const QString &type)
     RecomputeSlopes(model.Calibrations[channel], IsPhType(type));
 }
 
-} // namespace
-
-std::optional<QString> SettingsStore::ReadText(const char *section, const QString &key) const
+std::optional<QString> ReadText(const ProfileSnapshot &file, const char *section,
+                                const QString &key)
 {
-    const auto bytes = file_.Read(section, ToCp1252(key));
+    const auto bytes = file.Read(section, ToCp1252(key));
     if (!bytes)
         return std::nullopt;
     return FromCp1252(*bytes);
@@ -62,13 +61,16 @@ std::optional<QString> SettingsStore::ReadText(const char *section, const QStrin
 
 // Out-of-range values read as missing: a window position of 70000 twips or a port of -40000
 // has no meaning, and the default is the safe value.
-int16_t SettingsStore::ReadInteger(const char *section, const char *key, int16_t fallback) const
+int16_t ReadInteger(const ProfileSnapshot &file, const char *section, const char *key,
+                    int16_t fallback)
 {
-    const auto bytes = file_.Read(section, key);
+    const auto bytes = file.Read(section, key);
     if (!bytes)
         return fallback;
     return ParseInteger(*bytes).value_or(fallback);
 }
+
+} // namespace
 
 void SettingsStore::WriteText(const char *section, const QString &key, const QString &value)
 {
@@ -78,35 +80,37 @@ void SettingsStore::WriteText(const char *section, const QString &key, const QSt
 void SettingsStore::LoadSettings(Model &model, int channelCount, const QString &dataDir,
                                  const QDateTime &now)
 {
+    // One reading serves every key: the file is read once, however large it has grown.
+    const ProfileSnapshot file = file_.Snapshot();
     ProjectInfo &project = model.Project;
-    const auto name = ReadText(ProjectSection, QStringLiteral("Project Name"));
+    const auto name = ReadText(file, ProjectSection, QStringLiteral("Project Name"));
     project.ProjectName = name && !name->isEmpty() ? *name : DefaultProjectName;
-    const auto date = ReadText(ProjectSection, QStringLiteral("Experiment Date"));
+    const auto date = ReadText(file, ProjectSection, QStringLiteral("Experiment Date"));
     project.ExperimentDate = date ? *date : FormatStamp(now);
-    const auto analyst = ReadText(ProjectSection, QStringLiteral("Experimentator"));
+    const auto analyst = ReadText(file, ProjectSection, QStringLiteral("Experimentator"));
     project.Analyst = analyst && !analyst->isEmpty() ? *analyst : DefaultAnalyst;
-    const auto folder = ReadText(ProjectSection, QStringLiteral("Measurement File Location"));
+    const auto folder = ReadText(file, ProjectSection, QStringLiteral("Measurement File Location"));
     project.MeasurementFolder = folder && !folder->isEmpty() ? *folder : dataDir;
 
     HardwareSettings &hardware = model.Hardware;
-    hardware.PortSetting = ReadInteger(HardwareSection, "Port Number", 2);
+    hardware.PortSetting = ReadInteger(file, HardwareSection, "Port Number", 2);
     hardware.CalibAveragingNumber =
-        ReadInteger(HardwareSection, "Averaging Number For Calibration", 2);
+        ReadInteger(file, HardwareSection, "Averaging Number For Calibration", 2);
     hardware.MeasureAveragingNumber =
-        ReadInteger(HardwareSection, "Averaging Number For Measurement", 2);
-    model.MainWindowX = ReadInteger(WindowSection, "X", 0);
-    model.MainWindowY = ReadInteger(WindowSection, "Y", 0);
+        ReadInteger(file, HardwareSection, "Averaging Number For Measurement", 2);
+    model.MainWindowX = ReadInteger(file, WindowSection, "X", 0);
+    model.MainWindowY = ReadInteger(file, WindowSection, "Y", 0);
 
     const int channels = ClampChannels(channelCount);
     for (int c = 0; c < channels; ++c) {
-        ParseElectrodeLine(ReadText(ElectrodesSection, ChannelKey(c)).value_or(QString()),
+        ParseElectrodeLine(ReadText(file, ElectrodesSection, ChannelKey(c)).value_or(QString()),
                            model.Electrodes[c]);
-        ParseCalibrationLine(ReadText(CalibrationSection, ChannelKey(c)).value_or(QString()),
+        ParseCalibrationLine(ReadText(file, CalibrationSection, ChannelKey(c)).value_or(QString()),
                              model.Calibrations[c]);
     }
 
     for (int s = 0; s < TempSensorCount; ++s) {
-        const QString value = ReadText(MatrixSection, SensorKey(s)).value_or(QString());
+        const QString value = ReadText(file, MatrixSection, SensorKey(s)).value_or(QString());
         if (!ParseMatrixLine(value, model.Matrices[s]))
             WriteText(MatrixSection, SensorKey(s), MatrixLine(model.Matrices[s]));
     }
@@ -163,11 +167,12 @@ void SettingsStore::RestoreChannel(Model &model, int channel)
     // Both keys name the type chosen before the restore: a missing electrode entry turns the
     // model's type into "None", which must not redirect the calibration lookup.
     const QString type = model.Electrodes[channel].ElectrodeType;
+    const ProfileSnapshot file = file_.Snapshot();
     ParseElectrodeLine(
-        ReadText(ArchiveSection, ArchiveElectrodeKey(channel, type)).value_or(QString()),
+        ReadText(file, ArchiveSection, ArchiveElectrodeKey(channel, type)).value_or(QString()),
         model.Electrodes[channel]);
     ParseCalibrationLine(
-        ReadText(ArchiveSection, ArchiveCalibrationKey(channel, type)).value_or(QString()),
+        ReadText(file, ArchiveSection, ArchiveCalibrationKey(channel, type)).value_or(QString()),
         model.Calibrations[channel]);
     RecomputeSlopesOf(model, channel, type);
 }

@@ -61,8 +61,6 @@ public:
     void RestoreChannel(Model &model, int channel);
 
 private:
-    std::optional<QString> ReadText(const char *section, const QString &key) const;
-    int16_t ReadInteger(const char *section, const char *key, int16_t fallback) const;
     void WriteText(const char *section, const QString &key, const QString &value);
 
     ProfileFile file_;

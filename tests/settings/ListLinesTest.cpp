@@ -95,6 +95,12 @@ TEST(ListLines, ElectrodeLinesAndTheirFallbacks)
         {"short line", "Cl", "Cl", "", "", "", 0.0f, 0},
         {"mass overflows a single", "Ca" SEP "S" SEP "R" SEP "T" SEP "1E99" SEP "2", "None", "",
          "None", "", 5.0f, 0},
+        // Too large even for a double: malformed, never a molar mass of 0.
+        {"mass overflows a double", "Ca" SEP "S" SEP "R" SEP "T" SEP "1E400" SEP "2", "None", "",
+         "None", "", 5.0f, 0},
+        {"sensor overflows a double", "Ca" SEP "S" SEP "R" SEP "T" SEP "1" SEP "-1E400", "None", "",
+         "None", "", 5.0f, 0},
+        {"a tiny mass is 0", "Ca" SEP SEP SEP SEP "1E-400" SEP "1", "Ca", "", "", "", 0.0f, 1},
     };
     for (const ElectrodeCase &c : cases) {
         ElectrodeRecord record = Electrode("Old", 5.0f, "old", 3, "OldRef", "oldref");
@@ -148,6 +154,22 @@ TEST(ListLines, CalibrationLinesAndTheirFallbacks)
          {1, 9},
          {1, 9},
          9},
+        {"standard beyond a double",
+         "d" SEP "2" SEP "0" SEP "1;1" SEP "1E400;2",
+         "d",
+         0,
+         0.0f,
+         {1, 9},
+         {1, 9},
+         9},
+        {"count beyond a double",
+         "d" SEP "1E400" SEP "0" SEP "1;1",
+         "d",
+         0,
+         0.0f,
+         {9, 9},
+         {9, 9},
+         9},
     };
     for (const auto &c : cases) {
         CalibrationRecord record;
@@ -188,7 +210,8 @@ TEST(ListLines, MatrixLinesSortByReadingOrFallBackToTheDefault)
     EXPECT_FLOAT_EQ(matrix.TempMatrixReadings[0], 450);
 
     const TempSensorMatrix def = DefaultTempMatrix();
-    for (const char *bad : {"", "-1", "17", "2" SEP "1;1" SEP "1;1E300"}) {
+    for (const char *bad :
+         {"", "-1", "17", "2" SEP "1;1" SEP "1;1E300", "2" SEP "1;1" SEP "1E400;1", "1E400"}) {
         TempSensorMatrix m;
         m.TempMatrixCount = 1;
         m.TempMatrixReadings.fill(3);

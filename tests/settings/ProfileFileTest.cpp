@@ -4,6 +4,10 @@
 
 #include <QFile>
 
+#include <iterator>
+#include <optional>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace korvalen {
@@ -129,6 +133,118 @@ TEST_F(ProfileFileTest, UnusableLocationsFailQuietly)
     ProfileFile aFolder(dir_.Path()); // exists but cannot be read as a file
     EXPECT_FALSE(aFolder.Write("S", "k", "v"));
     EXPECT_FALSE(aFolder.Read("S", "k"));
+}
+
+TEST_F(ProfileFileTest, OnePairOfMatchingQuotesIsNotPartOfTheValue)
+{
+    Seed("[S]\r\n"
+         "a=\"Soil\"\r\n"
+         "b = 'Soil' \r\n"
+         "c=\"Soil'\r\n"
+         "d=\"\r\n"
+         "e=\"\"\r\n"
+         "f=\"\"x\"\"\r\n"
+         "g=\" in side \"\r\n"
+         "h=x\"y\"\r\n");
+    const struct
+    {
+        const char *key, *value;
+    } cases[] = {
+        {"a", "Soil"}, {"b", "Soil"},  {"c", "\"Soil'"},   {"d", "\""},
+        {"e", ""},     {"f", "\"x\""}, {"g", " in side "}, {"h", "x\"y\""},
+    };
+    ProfileFile file(Path());
+    for (const auto &c : cases)
+        EXPECT_EQ(file.Read("S", c.key), QByteArray(c.value)) << c.key;
+}
+
+TEST_F(ProfileFileTest, WritingWhatAKeyAlreadyReadsLeavesTheFileAlone)
+{
+    const QByteArray before = "[Project Info]\nProject Name = Soil run 7 \nX=1\n";
+    Seed(before);
+    ProfileFile file(Path());
+    ASSERT_TRUE(file.Write("project info", "PROJECT NAME", "Soil run 7"));
+    ASSERT_TRUE(file.Write("Project Info", "X", " 1 ")); // reads as 1 either way
+    EXPECT_EQ(Bytes(), before); // spelling, blanks and LF line ends all kept
+    ASSERT_TRUE(file.Write("Project Info", "Project Name", "Soil run 8"));
+    EXPECT_EQ(Bytes(), QByteArray("[Project Info]\nProject Name =Soil run 8\r\nX=1\n"));
+}
+
+TEST_F(ProfileFileTest, ABracketLineWithoutItsCloseOpensNoSection)
+{
+    Seed("[A]\r\nx=1\r\n[B\r\ny=2\r\n]\r\n[C] note\r\nz=3\r\nk\r\n=v\r\n");
+    ProfileFile file(Path());
+    EXPECT_EQ(file.Read("A", "y"), QByteArray("2")); // "[B" holds no section: y stays in A
+    EXPECT_FALSE(file.Read("B", "y"));
+    EXPECT_EQ(file.Read("C", "z"), QByteArray("3")); // text after "]" is no part of the name
+    // No search runs past its line: "k" holds no "=", and the next line is a key of its own.
+    EXPECT_FALSE(file.Read("C", "k"));
+    EXPECT_EQ(file.Read("C", ""), QByteArray("v"));
+    ASSERT_TRUE(file.Write("A", "n", "5")); // after "]", A's last line that holds anything
+    ASSERT_TRUE(file.Write("B", "w", "4")); // B does not exist yet
+    EXPECT_EQ(Bytes(), QByteArray("[A]\r\nx=1\r\n[B\r\ny=2\r\n]\r\nn=5\r\n[C] note\r\nz=3\r\nk\r\n"
+                                  "=v\r\n[B]\r\nw=4\r\n"));
+}
+
+TEST_F(ProfileFileTest, NamesTheFileCannotHoldAreRefused)
+{
+    const struct
+    {
+        const char *section, *key;
+    } refused[] = {
+        {"S", "a=b"}, {"S", " a"},  {"S", "a\t"},  {"S", "a\r"},  {"S", "a\nb"},
+        {"S", "[a"},  {"S]", "k"},  {"S]x", "k"},  {"[S", "k"},   {" S", "k"},
+        {"S\f", "k"}, {"S=T", "k"}, {"S\nT", "k"}, {"S\rT", "k"},
+    };
+    ProfileFile file(Path());
+    for (const auto &c : refused)
+        EXPECT_FALSE(file.Write(c.section, c.key, "v")) << c.section << "/" << c.key;
+    EXPECT_FALSE(QFile::exists(Path())); // nothing was written
+
+    const struct
+    {
+        const char *section, *key;
+    } held[] = {
+        {"All Calibration Info", "Chan1_Electrodes_H (pH)"},
+        {"S", "a]b"},
+        {"S[1", "k;x"},
+        {"\xC9tude", "k\xE9y"},
+        {"", ""},
+    };
+    for (const auto &c : held) {
+        ASSERT_TRUE(file.Write(c.section, c.key, "v")) << c.section << "/" << c.key;
+        EXPECT_EQ(file.Read(c.section, c.key), QByteArray("v")) << c.section << "/" << c.key;
+    }
+}
+
+// Files other tools have damaged: a key written reads back as written and no other key moves.
+TEST_F(ProfileFileTest, AWriteIntoADamagedFileChangesOnlyItsKey)
+{
+    const QByteArray seeds[] = {
+        "[S]\r\n[S]\r\nk=second copy\r\n", // the first S is the one read and written
+        "[S",                              // no header, no line end
+        "x=1\r\n[S]k=1",                   // a key before any section; text after "]"
+        "[S]\rk=1\r",                      // CR alone ends no line
+        "\r\n\r\n[T]\r\n[\r\n[\r\n=\r\n[S]\r\nk = \"q\" \r\n[s]\r\nk=2",
+    };
+    const QByteArray probes[][2] = {{"S", "k"}, {"S", "x"}, {"T", ""}, {"T", "k"}, {"", "x"}};
+    for (const QByteArray &seed : seeds) {
+        for (const auto &target : probes) {
+            Seed(seed);
+            ProfileFile file(Path());
+            std::vector<std::optional<QByteArray>> before;
+            for (const auto &probe : probes)
+                before.push_back(file.Read(probe[0], probe[1]));
+            ASSERT_TRUE(file.Write(target[0], target[1], "new value"));
+            for (size_t i = 0; i < std::size(probes); ++i) {
+                const bool written = &probes[i] == &target;
+                EXPECT_EQ(file.Read(probes[i][0], probes[i][1]),
+                          written ? std::optional<QByteArray>("new value") : before[i])
+                    << seed.toStdString() << " writing " << target[0].toStdString() << "/"
+                    << target[1].toStdString() << ", probe " << i;
+            }
+        }
+    }
 }
 
 } // namespace

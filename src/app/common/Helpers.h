@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <optional>
 
 namespace korvalen {
 
@@ -39,6 +40,8 @@ double Log10(double value);
 // Full n² exchange pass over keys[lo..hi], each value moving with its key.
 void SortPairs(int lo, int hi, float *keys, float *values);
 
+// Number routines never follow the desktop's locale: "." is the one decimal separator, and
+// group separators are not numbers ("1,5" and "1,500" are refused, never read as 15 or 1500).
 // Text to a 16-bit integer, rounded half to even; false (out unchanged) when not a number or
 // out of range.
 bool ReadIntegerText(const QString &text, int16_t &out);
@@ -48,6 +51,9 @@ bool ReadSingleValue(const QString &text, float &out);
 // The leading-number rule of stored list values and frame texts: blanks, tabs and line feeds
 // are skipped wherever they stand; then an optional sign, digits with an optional "." and
 // fraction, an optional exponent ("E" or "D"). Text without a leading number reads as 0.
+// nullopt when the number is too large for a double ("1E400"); one too small reads as 0.
+std::optional<double> ReadLeadingNumber(const QString &text);
+// The same, a number too large for a double reading as 0.
 double LeadingNumber(const QString &text);
 // Round half to even into a 16-bit integer, saturating at the type's range.
 int16_t RoundToInt16(double value);

@@ -62,6 +62,13 @@ TEST(Helpers, LeadingNumberReadsUpToTheFirstForeignCharacter)
     };
     for (const Case &c : cases)
         EXPECT_DOUBLE_EQ(LeadingNumber(QString::fromLatin1(c.text)), c.expected) << c.text;
+
+    // A number too large for a double is no value at all; one too small for it is 0.
+    for (const char *huge : {"1E400", "-1e999", " 1 0E30 8", "0.1E310"})
+        EXPECT_FALSE(ReadLeadingNumber(QString::fromLatin1(huge))) << huge;
+    for (const char *tiny : {"1E-400", "-123E-999", "0E99999", "1000E-330x"})
+        EXPECT_EQ(ReadLeadingNumber(QString::fromLatin1(tiny)), 0.0) << tiny;
+    EXPECT_EQ(ReadLeadingNumber(QStringLiteral("1.5E308")), 1.5e308);
 }
 
 TEST(Helpers, RoundToInt16RoundsHalvesToEvenAndSaturates)
@@ -82,9 +89,14 @@ TEST(Helpers, ReadIntegerTextLeavesTheOutputAloneOnFailure)
         bool ok;
         int16_t expected; // the result, or the untouched 99
     } cases[] = {
-        {"2.5", true, 2},         {"3.5", true, 4},    {" -7 ", true, -7},   {"32767", true, 32767},
-        {"x", false, 99},         {"", false, 99},     {"40000", false, 99}, {"32767.5", false, 99},
-        {"-32768", true, -32768}, {"1e3", true, 1000}, {"inf", false, 99},   {"3 4", false, 99},
+        // "." is the only decimal separator, and there are no group separators.
+        {"2.5", true, 2},       {"3.5", true, 4},       {" -7 ", true, -7},
+        {"32767", true, 32767}, {"x", false, 99},       {"", false, 99},
+        {"40000", false, 99},   {"32767.5", false, 99}, {"-32768", true, -32768},
+        {"1e3", true, 1000},    {"inf", false, 99},     {"3 4", false, 99},
+        {"1,5", false, 99},     {"1,000", false, 99},   {"+4.", true, 4},
+        {"1E400", false, 99},   {"1e", false, 99},      {".", false, 99},
+        {"0x10", false, 99},    {"1D2", false, 99},
     };
     for (const Case &c : cases) {
         int16_t out = 99;
@@ -96,7 +108,14 @@ TEST(Helpers, ReadIntegerTextLeavesTheOutputAloneOnFailure)
     EXPECT_FLOAT_EQ(f, -0.25f);
     EXPECT_FALSE(ReadSingleValue(QStringLiteral("1e40"), f)); // beyond a single float
     EXPECT_FALSE(ReadSingleValue(QStringLiteral("mV"), f));
+    EXPECT_FALSE(ReadSingleValue(QStringLiteral("39,6"), f));
+    EXPECT_FALSE(ReadSingleValue(QStringLiteral("1,500"), f));
+    EXPECT_FALSE(ReadSingleValue(QStringLiteral("nan"), f));
     EXPECT_FLOAT_EQ(f, -0.25f);
+    EXPECT_TRUE(ReadSingleValue(QStringLiteral("1E-400"), f)); // below a double: 0
+    EXPECT_EQ(f, 0.0f);
+    EXPECT_TRUE(ReadSingleValue(QStringLiteral(" .5e+1\t"), f));
+    EXPECT_FLOAT_EQ(f, 5.0f);
 }
 
 TEST(Helpers, TrimControlCharsStripsOnlyTheEnds)
