@@ -71,7 +71,7 @@ TEST(GraphFill, EdgeCasesOfTheRecordWindows)
          "Ch. 1,Ch. 2,Ch. 3",
          "1-20",
          {{1, "1"}, {2, "2"}, {20, "20"}},
-         {{1, 20, MilliVoltsOf(20, 1)}, {3, 1, 13.0f}}},
+         {{1, 20, MilliVoltsOf(20, 1)}, {3, 1, 3010.0f}}},
         {"7 records: padded to 10 points without values",
          7,
          none,
@@ -160,7 +160,7 @@ TEST(GraphFill, EdgeCasesOfTheRecordWindows)
          "1-50",
          {{1, "31"}, {50, "80"}},
          {{2, 5, MilliVoltsOf(35, 3)}},
-         "Chan. 3, Record 35, Value =353.00"},
+         "Chan. 3, Record 35, Value =3350.00"},
     };
 
     for (const Case &c : cases) {
@@ -216,7 +216,7 @@ TEST(GraphFill, LiveValuesCarryTheReportsDataType)
         int16_t type;
         std::array<float, 8> values;
     } cases[] = {
-        {TypeMilliVolts, {121, 122, 123, 0, 0, 0, 0, 0}},
+        {TypeMilliVolts, {1120, 2120, 3120, 0, 0, 0, 0, 0}},
         {TypePH, {0, 2.12f, 0, 0, 0, 0, 0, 0}}, // "N/A" on the ion channels reads 0
         {TypePpm, {12.1f, 0, 12.3f, 0, 0, 0, 0, 0}},
         {TypeMolPerLitre, {1e-4f, 0, 3e-4f, 0, 0, 0, 0, 0}},

@@ -1,5 +1,5 @@
 // A measurement file's pages built in memory from the real record blocks, for the graph and
-// selector tests. Channel c (1-based) of record r reads r * 10 + c mV, pH r / 100 + c, ppm
+// selector tests. Channel c (1-based) of record r reads r * 10 + c * 1000 mV, pH r / 100 + c, ppm
 // r + c / 10, mol/l c E-04 and 20 + c + r / 1000 degrees C, unless a test sets a text itself.
 #pragma once
 
@@ -23,7 +23,7 @@ using TestChannels = std::array<TestChannel, 8>;
 
 inline float MilliVoltsOf(int record, int channel)
 {
-    return static_cast<float>(record * 10 + channel);
+    return static_cast<float>(record * 10 + channel * 1000);
 }
 
 inline ReadingGrid GridOf(const TestChannels &channels, int record)
