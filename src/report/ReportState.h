@@ -42,6 +42,7 @@ struct ReportState
     int32_t GraphOffset = 0;     // record number before the graph page's first record
     int32_t GraphRecords = 0;    // records in the graph page
     int32_t PageRecordCount = 0; // records counted in the page being loaded, then the graph's
+    bool ScrollBusy = false;     // the graph's scroll bar range is being set
 
     std::array<int16_t, 8> ChanKind{};       // per channel 0..7
     std::array<int16_t, 8> ChanTempSensor{}; // per channel 0..7: sensor 1..4, 0 none

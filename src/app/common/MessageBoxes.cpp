@@ -19,7 +19,8 @@ QWidget *ActiveParent()
 
 int MessageBoxes::Show(const QString &prompt, int codes, const QString &title)
 {
-    QApplication::beep();
+    if (!(codes & mb::Silent))
+        QApplication::beep();
     QMessageBox box(ActiveParent());
     box.setWindowTitle(title);
     box.setText(prompt);

@@ -20,6 +20,8 @@ constexpr int Question = 32;
 constexpr int Exclamation = 48;
 constexpr int Information = 64;
 constexpr int DefaultButton2 = 256;
+// Not a box code: the box shows without the beep (a plain information, not a warning).
+constexpr int Silent = 1 << 24;
 // Results.
 constexpr int Ok = 1;
 constexpr int Yes = 6;
@@ -43,7 +45,8 @@ class MessageSeam
 {
 public:
     virtual ~MessageSeam() = default;
-    // Beeps, shows a modal box and returns the button pressed (mb::Ok, mb::Yes, mb::No).
+    // Beeps (unless mb::Silent), shows a modal box and returns the button pressed (mb::Ok, mb::Yes,
+    // mb::No).
     virtual int Show(const QString &prompt, int codes, const QString &title) = 0;
     // A prompt box; nullopt when cancelled.
     virtual std::optional<QString> Prompt(const QString &prompt, const QString &title,

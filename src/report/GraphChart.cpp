@@ -1,0 +1,230 @@
+#include "report/GraphChart.h"
+
+#include "report/GraphPointAxis.h"
+
+#include <QChart>
+#include <QFont>
+#include <QLegend>
+#include <QLegendMarker>
+#include <QLineSeries>
+#include <QMouseEvent>
+#include <QPen>
+#include <QValueAxis>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace korvalen {
+
+namespace {
+
+// The metric twin of the face the chart was designed in.
+QFont ChartFont(int points, bool bold = false)
+{
+    QFont font(QStringLiteral("Liberation Sans"), points);
+    font.setBold(bold);
+    return font;
+}
+
+// Eight colours told apart also by readers with a colour-vision deficiency.
+const QColor SetColours[GraphChart::MaxSets] = {QColor(0x00, 0x72, 0xB2), QColor(0xD5, 0x5E, 0x00),
+                                                QColor(0x00, 0x9E, 0x73), QColor(0xCC, 0x79, 0xA7),
+                                                QColor(0xE6, 0x9F, 0x00), QColor(0x56, 0xB4, 0xE9),
+                                                QColor(0x33, 0x33, 0x33), QColor(0x99, 0x99, 0x33)};
+
+// Sets of more points than this are drawn without point markers.
+constexpr int DenseSet = 100;
+
+// A click counts for a point drawn within this many pixels of it.
+constexpr int ClickReach = 8;
+
+struct NiceRange
+{
+    double min = 0.0;
+    double max = 1.0;
+    int ticks = 6;
+};
+
+// The values' range widened to whole steps of 1, 2, 2.5 or 5 times a power of ten, with
+// about five steps; 0..1 when there is no value.
+NiceRange NiceRangeOf(double lo, double hi)
+{
+    if (!(lo <= hi))
+        return {};
+    // A little room above and below, so that no point sits on the plot's edge.
+    const double pad = hi - lo > 1e-12 * std::max(1.0, std::abs(hi))
+                           ? (hi - lo) * 0.03
+                           : std::max(std::abs(hi) * 0.05, 1e-9);
+    lo -= pad;
+    hi += pad;
+    const double raw = (hi - lo) / 5.0;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    double step = 10.0 * power;
+    for (const double f : {1.0, 2.0, 2.5, 5.0}) {
+        if (f * power >= raw) {
+            step = f * power;
+            break;
+        }
+    }
+    NiceRange r;
+    r.min = std::floor(lo / step) * step;
+    r.max = std::ceil(hi / step) * step;
+    if (r.max <= r.min)
+        r.max = r.min + step;
+    r.ticks = static_cast<int>(std::lround((r.max - r.min) / step)) + 1;
+    return r;
+}
+
+} // namespace
+
+GraphChart::GraphChart(QWidget *parent)
+    : QChartView(parent)
+    , chart_(new QChart)
+    , x_(new QValueAxis)
+    , y_(new QValueAxis)
+    , points_(new GraphPointAxis(chart_))
+{
+    chart_->setTitleFont(ChartFont(10, true));
+    chart_->legend()->setFont(ChartFont(8));
+    chart_->legend()->setAlignment(Qt::AlignRight);
+    chart_->setBackgroundRoundness(0);
+
+    // The point axis draws the ticks, labels and title below the plot, in the margin kept
+    // for it.
+    x_->setLabelsVisible(false);
+    x_->setTitleVisible(false);
+    x_->setLineVisible(false);
+    x_->setGridLineVisible(false);
+    x_->setTickCount(2);
+    points_->SetTitle(QStringLiteral("Record Point"));
+    y_->setTitleText(QStringLiteral("mV"));
+    y_->setTitleFont(ChartFont(9));
+    y_->setLabelsFont(ChartFont(8));
+    // Shortest form: 22000, 7.5, 0.00025, 1.5e-05.
+    y_->setLabelFormat(QStringLiteral("%g"));
+    chart_->addAxis(x_, Qt::AlignBottom);
+    chart_->addAxis(y_, Qt::AlignLeft);
+    chart_->setMargins(QMargins(4, 4, 4, points_->BandHeight()));
+    connect(chart_, &QChart::plotAreaChanged, this, [this] { points_->PlotChanged(); });
+
+    for (size_t s = 0; s < series_.size(); ++s) {
+        auto *series = new QLineSeries;
+        chart_->addSeries(series);
+        // Set after the theme has styled the series: eight sets need eight colours.
+        series->setPen(QPen(SetColours[s], 1.5));
+        series->setPointsVisible(true);
+        series->setMarkerSize(4);
+        series->attachAxis(x_);
+        series->attachAxis(y_);
+        series_[s] = series;
+    }
+    setChart(chart_);
+    setRenderHint(QPainter::Antialiasing);
+    setAccessibleName(QStringLiteral("Graph"));
+}
+
+void GraphChart::Draw(const report::GraphModel &model)
+{
+    chart_->setTitle(model.Title);
+    y_->setTitleText(model.LeftTitle);
+
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    sets_ = std::min(model.NumSets(), MaxSets);
+    for (int s = 0; s < MaxSets; ++s) {
+        QList<QPointF> &points = shown_[static_cast<size_t>(s)];
+        points.clear();
+        if (s < sets_) {
+            const report::GraphSet &set = model.Sets[static_cast<size_t>(s)];
+            points.reserve(model.NumPoints());
+            for (int p = 0; p < model.NumPoints(); ++p) {
+                if (set.Extra[static_cast<size_t>(p)] != 0)
+                    continue; // no value: no point and no segment
+                const double v = set.Data[static_cast<size_t>(p)];
+                points.append(QPointF(p + 1, v));
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            }
+        }
+        QLineSeries *series = series_[static_cast<size_t>(s)];
+        series->replace(points);
+        // The legend lays itself out on each change: only what changed is set.
+        const QString name = s < sets_ ? model.Sets[static_cast<size_t>(s)].Legend : QString();
+        if (series->name() != name)
+            series->setName(name);
+        const bool visible = s < sets_;
+        // Dense sets read better as lines alone (their points still take clicks).
+        const bool markers = model.NumPoints() <= DenseSet;
+        if (series->pointsVisible() != markers)
+            series->setPointsVisible(markers);
+        if (series->isVisible() != visible)
+            series->setVisible(visible);
+        for (QLegendMarker *marker : chart_->legend()->markers(series)) {
+            if (marker->isVisible() != visible)
+                marker->setVisible(visible);
+        }
+    }
+
+    points_->SetLabels(model.Labels);
+    const int band = points_->BandHeight();
+    if (chart_->margins().bottom() != band)
+        chart_->setMargins(QMargins(4, 4, 4, band));
+    const double xMax = std::max(model.NumPoints(), 1) + 0.5;
+    if (x_->min() != 0.5 || x_->max() != xMax)
+        x_->setRange(0.5, xMax);
+
+    // Each change of an axis's range lays every axis out at once: the range is set in one
+    // step, and only when it changes.
+    const NiceRange range = NiceRangeOf(lo, hi);
+    if (y_->tickCount() != range.ticks)
+        y_->setTickCount(range.ticks);
+    if (y_->min() != range.min || y_->max() != range.max)
+        y_->setRange(range.min, range.max);
+
+    setAccessibleDescription(report::GraphDescription(model));
+}
+
+QPoint GraphChart::PositionOf(int set, int point) const
+{
+    const QList<QPointF> &points = shown_[static_cast<size_t>(set - 1)];
+    for (const QPointF &p : points) {
+        if (static_cast<int>(p.x()) == point)
+            return mapFromScene(chart_->mapToScene(chart_->mapToPosition(p, Series(set))));
+    }
+    return QPoint(-1, -1);
+}
+
+void GraphChart::mousePressEvent(QMouseEvent *event)
+{
+    pressedAt_ = event->pos();
+    QChartView::mousePressEvent(event);
+}
+
+void GraphChart::mouseReleaseEvent(QMouseEvent *event)
+{
+    QChartView::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton ||
+        (event->pos() - pressedAt_).manhattanLength() > ClickReach)
+        return;
+    int bestSet = 0;
+    int bestPoint = 0;
+    int bestDistance = ClickReach + 1;
+    // Later sets are drawn over earlier ones: where points overlap, the one on top counts.
+    for (int s = sets_; s >= 1; --s) {
+        QLineSeries *series = Series(s);
+        for (const QPointF &p : shown_[static_cast<size_t>(s - 1)]) {
+            const QPointF at = mapFromScene(chart_->mapToScene(chart_->mapToPosition(p, series)));
+            const int distance = (at.toPoint() - event->pos()).manhattanLength();
+            if (distance < bestDistance) {
+                bestDistance = distance;
+                bestSet = s;
+                bestPoint = static_cast<int>(p.x());
+            }
+        }
+    }
+    if (bestSet > 0)
+        Q_EMIT pointClicked(bestSet, bestPoint);
+}
+
+} // namespace korvalen

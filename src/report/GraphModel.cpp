@@ -1,0 +1,144 @@
+#include "report/GraphModel.h"
+
+#include "app/common/Model.h"
+
+#include <algorithm>
+
+namespace korvalen::report {
+
+void GraphModel::Reset(int sets, int points)
+{
+    Sets.assign(static_cast<size_t>(std::max(sets, 0)), GraphSet{});
+    Labels = QStringList();
+    SetNumPoints(points);
+}
+
+void GraphModel::SetNumPoints(int points)
+{
+    const auto n = static_cast<size_t>(std::max(points, 0));
+    for (GraphSet &set : Sets) {
+        set.Data.resize(n, 0.0f);
+        set.Extra.resize(n, 1);
+    }
+    Labels.resize(static_cast<qsizetype>(n));
+}
+
+void GraphModel::SetValue(int set, int point, float value)
+{
+    GraphSet &s = Sets[static_cast<size_t>(set - 1)];
+    s.Data[static_cast<size_t>(point - 1)] = value;
+    s.Extra[static_cast<size_t>(point - 1)] = 0;
+}
+
+bool GraphModel::HasValue(int set, int point) const
+{
+    if (set < 1 || set > NumSets() || point < 1 || point > NumPoints())
+        return false;
+    return Sets[static_cast<size_t>(set - 1)].Extra[static_cast<size_t>(point - 1)] == 0;
+}
+
+float GraphModel::Value(int set, int point) const
+{
+    return Sets[static_cast<size_t>(set - 1)].Data[static_cast<size_t>(point - 1)];
+}
+
+int TickSpacing(int points)
+{
+    const int a = points / 55;
+    if (a <= 0)
+        return 1;
+    return a + 6 - (a + 1) % 5;
+}
+
+QString UnitOfDataType(int dataType)
+{
+    switch (dataType) {
+    case 1:
+        return units::PH;
+    case 2:
+        return units::Ppm;
+    case 3:
+        return units::MolPerLitre;
+    case 4:
+        return units::DegreeCelsius;
+    default:
+        return units::MilliVolt;
+    }
+}
+
+QString GraphTitle(int channelCount, const QString &projectName)
+{
+    const QString name =
+        projectName.trimmed().isEmpty() ? QStringLiteral("Noname") : projectName.trimmed();
+    return QString::number(channelCount == 8 ? 8 : 4) + QStringLiteral("-Channel Korvalen - ") +
+           name + QStringLiteral(" Report: Graphic");
+}
+
+bool FullViewRefused(int numSets, int graphRecords)
+{
+    return static_cast<qint64>(numSets) * graphRecords >= MaxPlotPoints;
+}
+
+bool SelectionRefused(int numPoints, int checkedCount)
+{
+    return static_cast<qint64>(numPoints) * checkedCount >= MaxPlotPoints;
+}
+
+namespace {
+
+// The channel or sensor number that ends a legend ("Ch. 3" → "3").
+QString LegendNumber(const QString &legend)
+{
+    const qsizetype space = legend.lastIndexOf(QLatin1Char(' '));
+    return space < 0 ? legend : legend.mid(space + 1);
+}
+
+QString TwoDecimals(float value)
+{
+    QString text = QString::number(static_cast<double>(value), 'f', 2);
+    // A value that rounds to zero reads "0.00" whatever its sign.
+    if (text == QLatin1String("-0.00"))
+        text.remove(0, 1);
+    return text;
+}
+
+} // namespace
+
+std::optional<QString> PointClickText(const GraphModel &model, int dataType, int set, int point)
+{
+    if (!model.HasValue(set, point))
+        return std::nullopt;
+    const QString kind = dataType == 4 ? QStringLiteral("Temp.") : QStringLiteral("Chan.");
+    return kind + QLatin1Char(' ') + LegendNumber(model.Sets[static_cast<size_t>(set - 1)].Legend) +
+           QStringLiteral(", Record ") + QString::number(model.ChartBase + point) +
+           QStringLiteral(", Value =") + TwoDecimals(model.Value(set, point));
+}
+
+QString GraphDescription(const GraphModel &model)
+{
+    QStringList legends;
+    int first = 0;
+    int last = 0;
+    for (int s = 1; s <= model.NumSets(); ++s) {
+        legends << model.Sets[static_cast<size_t>(s - 1)].Legend;
+        for (int p = 1; p <= model.NumPoints(); ++p) {
+            if (!model.HasValue(s, p))
+                continue;
+            if (first == 0 || p < first)
+                first = p;
+            last = std::max(last, p);
+        }
+    }
+    QString text =
+        QStringLiteral("Graph of ") +
+        (legends.isEmpty() ? QStringLiteral("no channel") : legends.join(QStringLiteral(", "))) +
+        QStringLiteral(" in ") + model.LeftTitle + QStringLiteral(", ");
+    if (first == 0)
+        return text + QStringLiteral("no records");
+    if (first == last)
+        return text + QStringLiteral("record ") + QString::number(model.ChartBase + first);
+    return text + QStringLiteral("records ") + QString::number(model.ChartBase + first) +
+           QStringLiteral(" to ") + QString::number(model.ChartBase + last);
+}
+
+} // namespace korvalen::report

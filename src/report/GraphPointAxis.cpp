@@ -1,0 +1,106 @@
+#include "report/GraphPointAxis.h"
+
+#include <QChart>
+#include <QFontMetrics>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace korvalen {
+
+namespace {
+
+constexpr int MajorTick = 5;
+constexpr int MinorTick = 2;
+constexpr int Gap = 3;
+
+} // namespace
+
+GraphPointAxis::GraphPointAxis(QChart *chart)
+    : QGraphicsItem(chart)
+    , chart_(chart)
+    , labelFont_(QStringLiteral("Liberation Sans"), 8)
+    , titleFont_(QStringLiteral("Liberation Sans"), 9)
+{
+    setZValue(10);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void GraphPointAxis::PlotChanged()
+{
+    prepareGeometryChange();
+    update();
+}
+
+void GraphPointAxis::SetLabels(const QStringList &labels)
+{
+    prepareGeometryChange();
+    labels_ = labels;
+    const QFontMetrics metrics(labelFont_);
+    labelWidth_ = 0;
+    for (const QString &label : labels_)
+        labelWidth_ = std::max(labelWidth_, metrics.horizontalAdvance(label));
+    update();
+}
+
+int GraphPointAxis::LabelBand() const
+{
+    // At least room for four digits, so that the plot does not jump while scrolling.
+    const int digits = QFontMetrics(labelFont_).horizontalAdvance(QStringLiteral("0000"));
+    return std::max(labelWidth_, digits);
+}
+
+int GraphPointAxis::BandHeight() const
+{
+    return MajorTick + Gap + LabelBand() + Gap + QFontMetrics(titleFont_).height() + Gap;
+}
+
+qreal GraphPointAxis::PointX(int point) const
+{
+    const QRectF plot = chart_->plotArea();
+    const int n = std::max<int>(static_cast<int>(labels_.size()), 1);
+    // The axis runs from half a point before the first to half a point after the last.
+    return plot.left() + (point - 0.5) * plot.width() / n;
+}
+
+QRectF GraphPointAxis::boundingRect() const
+{
+    const QRectF plot = chart_->plotArea();
+    return QRectF(plot.left() - 20, plot.bottom(), plot.width() + 40, BandHeight());
+}
+
+void GraphPointAxis::paint(QPainter *painter, const QStyleOptionGraphicsItem *, QWidget *)
+{
+    const QRectF plot = chart_->plotArea();
+    if (plot.isEmpty())
+        return;
+    painter->save();
+    painter->setPen(QPen(QColor(0x40, 0x40, 0x40), 1));
+    painter->setFont(labelFont_);
+    const int lineHeight = QFontMetrics(labelFont_).height();
+    const int band = LabelBand();
+    const qreal top = plot.bottom();
+    painter->drawLine(QPointF(plot.left(), top), QPointF(plot.right(), top));
+    for (int p = 1; p <= labels_.size(); ++p) {
+        const qreal x = PointX(p);
+        const QString &label = labels_[p - 1];
+        painter->drawLine(QPointF(x, top),
+                          QPointF(x, top + (label.isEmpty() ? MinorTick : MajorTick)));
+        if (label.isEmpty())
+            continue;
+        painter->save();
+        painter->translate(x, top + MajorTick + Gap);
+        painter->rotate(-90);
+        painter->drawText(QRectF(-band, -lineHeight / 2.0, band, lineHeight),
+                          Qt::AlignRight | Qt::AlignVCenter, label);
+        painter->restore();
+    }
+    painter->setFont(titleFont_);
+    const qreal titleTop = top + MajorTick + Gap + band + Gap;
+    painter->drawText(
+        QRectF(plot.left(), titleTop, plot.width(), QFontMetrics(titleFont_).height()),
+        Qt::AlignHCenter | Qt::AlignTop, title_);
+    painter->restore();
+}
+
+} // namespace korvalen
