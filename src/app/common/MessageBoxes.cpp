@@ -75,6 +75,10 @@ QString MessageBoxes::ChooseFile(const FileDialogRequest &request)
     dialog.setNameFilters(request.nameFilters);
     dialog.setOption(QFileDialog::ReadOnly, false);
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
+    dialog.setDefaultSuffix(request.defaultSuffix);
+    // A proposed name is filled in; a pattern ("*.4ch") is only what the filter shows already.
+    if (!request.initialName.isEmpty() && !request.initialName.contains(QLatin1Char('*')))
+        dialog.selectFile(request.initialName);
     if (!dialog.exec() || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();

@@ -6,9 +6,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -89,6 +91,54 @@ TEST(MessageBoxes, CodesChooseButtonsIconAndDefault)
         EXPECT_EQ(seen.icon, c.icon);
         EXPECT_EQ(seen.buttons, c.buttons);
         EXPECT_EQ(seen.defaultButton, c.defaultButton);
+    }
+}
+
+// The save dialog opens in the asked folder with the proposed name filled in, and hands back
+// the full name; a name typed without extension gets the default one.
+TEST(MessageBoxes, SaveDialogProposesTheName)
+{
+    QTemporaryDir dir;
+    FileDialogRequest request;
+    request.save = true;
+    request.title = QStringLiteral("Save CSV As");
+    request.folder = dir.path();
+    request.initialName = QStringLiteral("soil.csv");
+    request.defaultSuffix = QStringLiteral("csv");
+    request.nameFilters = {QStringLiteral("CSV Files (*.csv)")};
+    for (const QString &typed : {QString(), QStringLiteral("table")}) {
+        QStringList proposed;
+        QString title;
+        bool answered = false;
+        // The dialog may show only after a few turns of its loop: look for it until it does.
+        // One still open after the answer is cancelled, so that a fault fails instead of hanging.
+        QTimer finder;
+        QObject::connect(&finder, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                if (answered) {
+                    QMetaObject::invokeMethod(dialog, "reject");
+                    return;
+                }
+                answered = true;
+                title = dialog->windowTitle();
+                proposed = dialog->selectedFiles();
+                // The name box has the focus with the proposal selected: typing replaces it.
+                if (!typed.isEmpty())
+                    QTest::keyClicks(QApplication::focusWidget(), typed);
+                QMetaObject::invokeMethod(dialog, "accept");
+                return;
+            }
+        });
+        finder.start(10);
+        MessageBoxes boxes;
+        const QString chosen = boxes.ChooseFile(request);
+        EXPECT_EQ(title, request.title);
+        EXPECT_EQ(proposed.join('|').toStdString(), dir.filePath("soil.csv").toStdString());
+        EXPECT_EQ(chosen.toStdString(),
+                  dir.filePath(typed.isEmpty() ? "soil.csv" : "table.csv").toStdString());
     }
 }
 
