@@ -116,7 +116,9 @@ TEST(MessageBoxes, SaveDialogProposesTheName)
         QObject::connect(&finder, &QTimer::timeout, [&] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
                 auto *dialog = qobject_cast<QFileDialog *>(w);
-                if (!dialog || !dialog->isVisible())
+                // Typing needs the name box's focus, which comes with the activation.
+                if (!dialog || !dialog->isVisible() || !QApplication::focusWidget() ||
+                    QApplication::focusWidget()->window() != dialog)
                     continue;
                 if (answered) {
                     QMetaObject::invokeMethod(dialog, "reject");
