@@ -1,10 +1,12 @@
 // Start-up: the options fix the channel count and the simulation mode before anything else
-// runs; then the application object takes over.
+// runs; then the application object takes over. A CSV conversion ends before any of that.
 #include "app/Application.h"
 #include "app/StartupOptions.h"
+#include "measurefile/CsvExport.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -29,6 +31,17 @@ int main(int argc, char **argv)
     }
     if (options.ShowVersion) {
         std::printf("%s\n", qPrintable(VersionText));
+        return 0;
+    }
+    if (options.ExportCsv) {
+        // A conversion only: no window, no settings, no folders, no recovered recordings.
+        QCoreApplication app(argc, argv);
+        const measure::CsvExportResult result =
+            measure::ExportCsv(options.ExportCsvIn, options.ExportCsvOut);
+        if (!result.Ok) {
+            std::fprintf(stderr, "korvalen: %s\n", qPrintable(result.Error));
+            return 1;
+        }
         return 0;
     }
 

@@ -47,6 +47,16 @@ bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, 
                 return false;
             }
             options.SettingsDir = text;
+        } else if (argument == QLatin1String("--export-csv")) {
+            // Two values: the first may be given inline, the second always follows.
+            if (!takeValue(options.ExportCsvIn) || i + 1 >= arguments.size() ||
+                options.ExportCsvIn.isEmpty() || arguments.at(i + 1).isEmpty()) {
+                error = QStringLiteral("korvalen: --export-csv needs a measurement file and a "
+                                       "CSV file (--export-csv IN OUT)");
+                return false;
+            }
+            options.ExportCsvOut = arguments.at(++i);
+            options.ExportCsv = true;
         } else if (hasInlineValue) {
             error = QStringLiteral("korvalen: option %1 takes no value").arg(argument);
             return false;
@@ -68,6 +78,7 @@ QString UsageText()
 {
     return QStringLiteral(
         "Usage: korvalen [--channels 4|8] [--instrument] [--settings-dir DIR]\n"
+        "       korvalen --export-csv IN OUT\n"
         "\n"
         "Data acquisition for the laboratory ion meter.\n"
         "\n"
@@ -76,6 +87,8 @@ QString UsageText()
         "                       readings are simulated and no instrument is needed\n"
         "  --settings-dir DIR   the folder that holds FourCh.ini (default /var/lib/korvalen,\n"
         "                       or ~/.config/Korvalen when that cannot be written)\n"
+        "  --export-csv IN OUT  write the measurement file IN as the CSV file OUT (UTF-8,\n"
+        "                       one row per record) and end, without opening a window\n"
         "  --help               this text\n"
         "  --version            the program's version\n");
 }

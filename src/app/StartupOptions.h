@@ -1,5 +1,5 @@
 // The start-up options, read before anything else runs: they fix the channel count and the
-// simulation mode for the whole run.
+// simulation mode for the whole run, or ask for a conversion that needs neither.
 #pragma once
 
 #include <QString>
@@ -14,6 +14,10 @@ struct StartupOptions
     QString SettingsDir; // empty: the machine-wide folder
     bool ShowHelp = false;
     bool ShowVersion = false;
+    // --export-csv IN OUT: convert a measurement file and end, with no window and no settings.
+    bool ExportCsv = false;
+    QString ExportCsvIn;
+    QString ExportCsvOut;
 };
 
 // Parses the arguments after the program name. On an unknown option or a bad value returns

@@ -16,6 +16,7 @@
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -203,6 +204,56 @@ TEST(MessageBoxes, RealSaveDialogAsksBeforeReplacingTheFileNamedWithoutItsExtens
         DriveDataFileDialog(4, true, dir.Path(), QStringLiteral("run2"), QMessageBox::No, seen),
         dir.File(QStringLiteral("run2.4ch")).toStdString());
     EXPECT_TRUE(seen.question.isEmpty());
+}
+
+// The save dialog opens in the asked folder with the proposed name filled in, and hands back
+// the full name; a name typed without extension gets the default one.
+TEST(MessageBoxes, SaveDialogProposesTheName)
+{
+    QTemporaryDir dir;
+    FileDialogRequest request;
+    request.save = true;
+    request.title = QStringLiteral("Save CSV As");
+    request.folder = dir.path();
+    request.initialName = QStringLiteral("soil.csv");
+    request.defaultSuffix = QStringLiteral("csv");
+    request.nameFilters = {QStringLiteral("CSV Files (*.csv)")};
+    for (const QString &typed : {QString(), QStringLiteral("table")}) {
+        QStringList proposed;
+        QString title;
+        bool answered = false;
+        // The dialog may show only after a few turns of its loop: look for it until it does.
+        // One still open after the answer is cancelled, so that a fault fails instead of hanging.
+        QTimer finder;
+        QObject::connect(&finder, &QTimer::timeout, [&] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(w);
+                // Typing needs the name box's focus, which comes with the activation.
+                if (!dialog || !dialog->isVisible() || !QApplication::focusWidget() ||
+                    QApplication::focusWidget()->window() != dialog)
+                    continue;
+                if (answered) {
+                    QMetaObject::invokeMethod(dialog, "reject");
+                    return;
+                }
+                answered = true;
+                title = dialog->windowTitle();
+                proposed = dialog->selectedFiles();
+                // The name box has the focus with the proposal selected: typing replaces it.
+                if (!typed.isEmpty())
+                    QTest::keyClicks(QApplication::focusWidget(), typed);
+                QMetaObject::invokeMethod(dialog, "accept");
+                return;
+            }
+        });
+        finder.start(10);
+        MessageBoxes boxes;
+        const QString chosen = boxes.ChooseFile(request);
+        EXPECT_EQ(title, request.title);
+        EXPECT_EQ(proposed.join('|').toStdString(), dir.filePath("soil.csv").toStdString());
+        EXPECT_EQ(chosen.toStdString(),
+                  dir.filePath(typed.isEmpty() ? "soil.csv" : "table.csv").toStdString());
+    }
 }
 
 TEST(WindowHelpers, TabStopsGoOnlyToTextBoxes)
