@@ -79,8 +79,9 @@ NiceRange NiceRangeOf(double lo, double hi)
 } // namespace
 
 GraphChart::GraphChart(QWidget *parent)
-    : QChartView(parent)
-    , chart_(new QChart)
+    // Built with its chart: a chart set later does not free the view's own first one.
+    : QChartView(new QChart, parent)
+    , chart_(chart())
     , x_(new QValueAxis)
     , y_(new QValueAxis)
     , points_(new GraphPointAxis(chart_))
@@ -119,7 +120,6 @@ GraphChart::GraphChart(QWidget *parent)
         series->attachAxis(y_);
         series_[s] = series;
     }
-    setChart(chart_);
     setRenderHint(QPainter::Antialiasing);
     setAccessibleName(QStringLiteral("Graph"));
 }
