@@ -191,6 +191,7 @@ void Report::BuildTextPanel(QWidget *panel)
     const QFont listFont = ListFont();
     txtHead_ = new QPlainTextEdit(panel);
     txtHead_->setObjectName(QStringLiteral("txtHead"));
+    txtHead_->setAccessibleName(QStringLiteral("Column head"));
     txtHead_->setFont(listFont);
     txtHead_->setEnabled(false);
     txtHead_->setLineWrapMode(QPlainTextEdit::NoWrap);

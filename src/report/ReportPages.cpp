@@ -31,6 +31,24 @@ bool StartsWithNoCase(QByteArrayView line, QByteArrayView prefix)
 
 } // namespace
 
+Page::Page(const Page &other)
+    : chunks_(other.chunks_)
+    , lineBytes_(other.lineBytes_)
+    , index_(other.index_)
+{
+}
+
+Page &Page::operator=(const Page &other)
+{
+    if (this != &other) {
+        chunks_ = other.chunks_;
+        ownUsed_ = -1;
+        lineBytes_ = other.lineBytes_;
+        index_ = other.index_;
+    }
+    return *this;
+}
+
 QByteArrayView Page::Bytes(qsizetype i) const
 {
     const Entry &e = index_[static_cast<size_t>(i)];

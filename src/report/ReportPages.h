@@ -27,6 +27,13 @@ constexpr qsizetype MaxShownLine = 64 * 1024;
 class Page
 {
 public:
+    Page() = default;
+    // A copy shares the bytes; it copies its later lines into a chunk of its own.
+    Page(const Page &other);
+    Page &operator=(const Page &other);
+    Page(Page &&) noexcept = default;
+    Page &operator=(Page &&) noexcept = default;
+
     qsizetype LineCount() const { return static_cast<qsizetype>(index_.size()); }
     bool IsEmpty() const { return index_.empty(); }
 
