@@ -156,6 +156,8 @@ void Report::EndLoad(report::LoadStatus status)
         R.ReportLoading = false;
         Pages_->hide();
         SetStatus(QStringLiteral("Ready"));
+        // The message must not show behind the busy window, which stays on top.
+        CloseBusyWindow();
         state_.ShowMessage(QStringLiteral("Unexpected error - ") + loader_->Error() +
                                QLatin1Char('\n') + QStringLiteral("Error location -- ") +
                                state_.LastRoutine,
