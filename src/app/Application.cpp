@@ -8,12 +8,15 @@
 #include "instrument/frmPortSettings.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/SetupPage.h"
+#include "mainwindow/Recorder.h"
 #include "mainwindow/frmMain.h"
 #include "measurefile/RecordFiles.h"
+#include "report/Report.h"
 #include "settings/SettingsStore.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
 
@@ -32,6 +35,7 @@ Application::~Application()
 {
     // A calibration dialog works on the averaging state: it goes before the state does.
     delete calibrationDialog_.data();
+    delete report_.data();
 }
 
 void Application::Start()
@@ -86,6 +90,7 @@ void Application::Start()
         dialog->move(main_->SimultaneousDialogPosition());
         dialog->show();
     };
+    hooks.OpenReport = [this] { OpenReport(); };
     hooks.ShowAbout = [this] { ShowAbout(); };
     hooks.Quit = [] { QCoreApplication::exit(0); };
     main_ = std::make_unique<frmMain>(state_, std::move(hooks));
@@ -121,6 +126,47 @@ void Application::ReportRecoveredRecordings()
 void Application::ShowCalibrationDate(int channel)
 {
     main_->SetCalibrationDate(channel, state_.Data.Calibrations[channel].CalibDate);
+}
+
+void Application::OpenReport()
+{
+    if (report_) {
+        report_->show();
+        report_->raise();
+        report_->activateWindow();
+        return;
+    }
+    AcquisitionPage *page = main_->acquisitionPage();
+    ReportWindowHooks hooks;
+    // The same flush as "< Back" and the exit: a failure is told, and the waiting records
+    // are kept for the next start.
+    hooks.FlushRecording = [this] { return FlushTempFile(state_); };
+    hooks.Recording = [page] {
+        return RecordingStatus{page->IsReading(), page->lblRec()->text() != QLatin1String("0"),
+                               page->RecordButtonCaption() == QLatin1String("&Stop")};
+    };
+    report_ = new Report(state_, std::move(hooks));
+    report_->setAttribute(Qt::WA_DeleteOnClose);
+    const QPointer<Report> report = report_;
+    ReportHooks &commands = page->ReportCommands();
+    commands.SetUpdateAutoEnabled = [report](bool on) {
+        if (report)
+            report->SetUpdateAutoEnabled(on);
+    };
+    commands.EnableUpdateNow = [report] {
+        if (report)
+            report->EnableUpdateNow();
+    };
+    commands.EndAutoFollowing = [report] {
+        if (report)
+            report->EndAutoFollowing();
+    };
+    commands.RecordAppended = [report](const QByteArray &block, int32_t number) {
+        if (report)
+            report->RecordAppended(block, number);
+    };
+    report_->move(main_->pos());
+    report_->show();
 }
 
 void Application::ShowAbout()

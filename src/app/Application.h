@@ -16,6 +16,7 @@ namespace korvalen {
 
 class frmMain;
 class frmSplash;
+class Report;
 class InstrumentLink;
 class frmPortSettings;
 
@@ -39,6 +40,7 @@ private:
     void ReportRecoveredRecordings();
     void ShowAbout();
     void ShowCalibrationDate(int channel);
+    void OpenReport();
 
     MessageBoxes messages_;
     SystemClock clock_;
@@ -50,6 +52,7 @@ private:
     frmSplash *splash_ = nullptr;
     QList<RecoveredRecording> recovered_; // told once the main window shows
     QPointer<QWidget> calibrationDialog_; // the open calibration dialog, if any
+    QPointer<Report> report_;             // the report window while it is open
 };
 
 } // namespace korvalen

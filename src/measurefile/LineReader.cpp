@@ -1,22 +1,57 @@
 #include "measurefile/LineReader.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace korvalen::measure {
 
-LineReader::LineReader(const QString &path)
+namespace {
+
+ReadBlock AllocateBlock(qsizetype size, bool kept)
+{
+#ifdef __linux__
+    // A kept block is one huge page where the system offers them: a large file then costs a
+    // few hundred page faults instead of tens of thousands.
+    constexpr size_t HugePage = 2 << 20;
+    if (kept && static_cast<size_t>(size) == HugePage) {
+        if (void *p = std::aligned_alloc(HugePage, HugePage)) {
+            madvise(p, HugePage, MADV_HUGEPAGE);
+            return ReadBlock(static_cast<char *>(p), [](char *q) { std::free(q); });
+        }
+    }
+#else
+    (void)kept;
+#endif
+    return ReadBlock(new char[static_cast<size_t>(size)]);
+}
+
+} // namespace
+
+LineReader::LineReader(const QString &path, Blocks blocks)
     : file_(path)
+    , blocks_(blocks)
 {
 }
 
-bool LineReader::Open()
+bool LineReader::Open(qint64 from)
 {
     if (!file_.open(QIODevice::ReadOnly)) {
         error_ = file_.errorString();
         return false;
     }
     size_ = file_.size();
-    buffer_.reserve(BlockSize);
+    if (from > 0) {
+        if (!file_.seek(std::min(from, size_))) {
+            error_ = file_.errorString();
+            return false;
+        }
+        consumed_ = std::min(from, size_);
+    }
     return true;
 }
 
@@ -24,21 +59,38 @@ bool LineReader::Fill()
 {
     if (eof_)
         return false;
-    // Keep what is not handed out yet at the front, then read a block behind it.
-    if (begin_ > 0) {
-        buffer_.remove(0, begin_);
-        begin_ = 0;
+    // Keep what is not handed out yet at the front of the one buffer, then read a block
+    // behind it: the buffer is allocated once and grows only for a long line.
+    const qsizetype kept = end_ - begin_;
+    qsizetype room = BlockSize;
+    if (blocks_ == Blocks::Keep) {
+        // The lines handed out so far stay in the old block; the unfinished one moves on.
+        ReadBlock next = AllocateBlock(KeptBlockSize, true);
+        if (kept > 0)
+            std::memcpy(next.get(), buffer_.get() + begin_, static_cast<size_t>(kept));
+        buffer_ = std::move(next);
+        capacity_ = KeptBlockSize;
+        room = KeptBlockSize - kept;
+    } else {
+        if (kept > 0 && begin_ > 0)
+            std::memmove(buffer_.get(), buffer_.get() + begin_, static_cast<size_t>(kept));
+        if (capacity_ < kept + BlockSize) {
+            ReadBlock larger = AllocateBlock(kept + BlockSize, false);
+            if (kept > 0)
+                std::memcpy(larger.get(), buffer_.get(), static_cast<size_t>(kept));
+            buffer_ = std::move(larger);
+            capacity_ = kept + BlockSize;
+        }
     }
-    const qsizetype kept = buffer_.size();
-    buffer_.resize(kept + BlockSize);
-    const qint64 got = file_.read(buffer_.data() + kept, BlockSize);
+    begin_ = 0;
+    end_ = kept;
+    const qint64 got = file_.read(buffer_.get() + kept, room);
     if (got < 0) {
         error_ = file_.errorString();
-        buffer_.resize(kept);
         eof_ = true;
         return false;
     }
-    buffer_.resize(kept + got);
+    end_ = kept + got;
     if (got == 0) {
         eof_ = true;
         return false;
@@ -50,9 +102,12 @@ bool LineReader::Next(QByteArrayView &line)
 {
     qsizetype searched = 0; // bytes past begin_ already known to hold no line end
     for (;;) {
-        const char *start = buffer_.constData() + begin_;
-        const qsizetype available = buffer_.size() - begin_;
-        const void *nl = std::memchr(start + searched, '\n', available - searched);
+        const char *start = buffer_.get() + begin_;
+        const qsizetype available = end_ - begin_;
+        const void *nl =
+            available > searched
+                ? std::memchr(start + searched, '\n', static_cast<size_t>(available - searched))
+                : nullptr;
         if (nl) {
             const qsizetype length = static_cast<const char *>(nl) - start;
             begin_ += length + 1;
@@ -78,20 +133,18 @@ bool LineReader::Next(QByteArrayView &line)
             begin_ += available;
             consumed_ += available;
         }
-        searched = buffer_.size() - begin_;
+        searched = end_ - begin_;
         if (!Fill()) {
             // The last line may lack its line end (a file cut during a write).
-            const qsizetype rest = buffer_.size() - begin_;
+            const qsizetype rest = end_ - begin_;
             if (rest == 0 || skipping_)
                 return false;
-            start = buffer_.constData() + begin_;
+            start = buffer_.get() + begin_;
             begin_ += rest;
             consumed_ += rest;
             line = QByteArrayView(start, rest > 0 && start[rest - 1] == '\r' ? rest - 1 : rest);
             return true;
         }
-        // Fill() may have moved the kept bytes to the front.
-        searched = std::min(searched, buffer_.size() - begin_);
     }
 }
 

@@ -9,7 +9,12 @@
 #include <QFile>
 #include <QString>
 
+#include <memory>
+
 namespace korvalen::measure {
+
+// Bytes read from a file, shared by whoever keeps lines that lie in them.
+using ReadBlock = std::shared_ptr<char[]>;
 
 class LineReader
 {
@@ -17,18 +22,31 @@ public:
     static constexpr qsizetype BlockSize = 1 << 20;
     // A longer line is cut here; the rest of it, up to its line end, is skipped.
     static constexpr qsizetype MaxLineLength = 1 << 20;
+    // Kept blocks are this large (the unfinished line of the one before, then what was read).
+    static constexpr qsizetype KeptBlockSize = 2 << 20;
 
-    explicit LineReader(const QString &path);
+    enum class Blocks {
+        Reuse, // one buffer for the whole reading: a line is valid until the next call
+        Keep,  // a new block for every read: a line stays valid while its block is held
+    };
 
-    // False with Error() set when the file cannot be opened for reading.
-    bool Open();
+    explicit LineReader(const QString &path, Blocks blocks = Blocks::Reuse);
+
+    // False with Error() set when the file cannot be opened for reading. `from` is the byte
+    // the reading begins at (the start of a line): a reader that follows a growing file
+    // takes only what was added since it last read.
+    bool Open(qint64 from = 0);
     // The next line, valid until the following call; false at the end of the file or after a
     // read error (Error() then tells which).
     bool Next(QByteArrayView &line);
 
-    // The file's size when it was opened, and the bytes taken from it so far.
+    // The file's size when it was opened, and the position after the bytes taken from it so
+    // far (`from` included).
     qint64 Size() const { return size_; }
     qint64 BytesRead() const { return consumed_; }
+    // The block the last line handed out lies in (with Blocks::Keep, every line lies whole in
+    // one block).
+    const ReadBlock &CurrentBlock() const { return buffer_; }
     // The system's text of the last failure; empty when there was none.
     const QString &Error() const { return error_; }
 
@@ -36,8 +54,11 @@ private:
     bool Fill();
 
     QFile file_;
-    QByteArray buffer_;
+    Blocks blocks_;
+    ReadBlock buffer_;
+    qsizetype capacity_ = 0;
     qsizetype begin_ = 0; // first byte of the buffer not handed out yet
+    qsizetype end_ = 0;   // end of the bytes read into the buffer
     qint64 size_ = 0;
     qint64 consumed_ = 0;
     bool eof_ = false;

@@ -4,6 +4,7 @@
 #include "app/common/Model.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace korvalen::measure {
@@ -53,16 +54,42 @@ int Code(QChar c)
     return c.unicode();
 }
 
-template <typename View> bool IsSeparatorOf(View line)
+template <typename View> qsizetype WithoutTrailingBlanks(View line)
 {
     qsizetype end = line.size();
     while (end > 0 && (Code(line[end - 1]) == ' ' || Code(line[end - 1]) == '\t' ||
                        Code(line[end - 1]) == '\r'))
         --end;
+    return end;
+}
+
+bool IsSeparatorOf(QStringView line)
+{
+    if (line.size() < 4 || line[0] != QLatin1Char('-'))
+        return false;
+    const qsizetype end = WithoutTrailingBlanks(line);
     if (end < 4)
         return false;
     for (qsizetype i = 0; i < end; ++i) {
-        if (Code(line[i]) != '-')
+        if (line[i] != QLatin1Char('-'))
+            return false;
+    }
+    return true;
+}
+
+bool IsSeparatorOf(QByteArrayView line)
+{
+    // Most lines fail at their first character; the loads test every line, and compare the
+    // dashes of the others a block at a time.
+    if (line.size() < 4 || line[0] != '-')
+        return false;
+    const qsizetype end = WithoutTrailingBlanks(line);
+    if (end < 4)
+        return false;
+    static const QByteArray dashes(256, '-');
+    for (qsizetype from = 0; from < end; from += dashes.size()) {
+        const qsizetype n = std::min<qsizetype>(dashes.size(), end - from);
+        if (std::memcmp(line.data() + from, dashes.constData(), static_cast<size_t>(n)) != 0)
             return false;
     }
     return true;

@@ -4,6 +4,7 @@
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>
+#include <cstring>
 #include <limits>
 
 namespace korvalen::report {
@@ -30,12 +31,31 @@ bool StartsWithNoCase(QByteArrayView line, QByteArrayView prefix)
 
 } // namespace
 
+Page::Page(const Page &other)
+    : chunks_(other.chunks_)
+    , lineBytes_(other.lineBytes_)
+    , index_(other.index_)
+{
+}
+
+Page &Page::operator=(const Page &other)
+{
+    if (this != &other) {
+        chunks_ = other.chunks_;
+        ownUsed_ = -1;
+        lineBytes_ = other.lineBytes_;
+        index_ = other.index_;
+    }
+    return *this;
+}
+
 QByteArrayView Page::Bytes(qsizetype i) const
 {
     const Entry &e = index_[static_cast<size_t>(i)];
     if (e.length == SeparatorMark)
         return ShownSeparator;
-    return QByteArrayView(bytes_.constData() + e.start, e.length);
+    const char *chunk = chunks_[e.start >> OffsetBits].get();
+    return QByteArrayView(chunk + (e.start & ((1u << OffsetBits) - 1)), e.length);
 }
 
 QString Page::Line(qsizetype i) const
@@ -50,25 +70,34 @@ bool Page::Append(QByteArrayView line)
         AppendSeparator();
         return true;
     }
+    return AppendText(line);
+}
+
+bool Page::AppendText(QByteArrayView line)
+{
     const qsizetype length = std::min(line.size(), MaxShownLine);
-    // The index holds 32-bit offsets: a page of a damaged file without separators stops
-    // growing at 4 GiB instead of wrapping around.
-    if (bytes_.size() + length >= static_cast<qsizetype>(SeparatorMark))
-        return false;
-    const auto start = static_cast<uint32_t>(bytes_.size());
-    bytes_.append(line.data(), length);
-    index_.push_back(Entry{start, static_cast<uint32_t>(length)});
-    return true;
+    if (ownUsed_ < 0 || ownUsed_ + length > OwnChunkSize) {
+        if (chunks_.size() >= MaxChunks)
+            return false;
+        chunks_.emplace_back(new char[static_cast<size_t>(OwnChunkSize)]);
+        ownUsed_ = 0;
+    }
+    std::memcpy(chunks_.back().get() + ownUsed_, line.data(), static_cast<size_t>(length));
+    const qsizetype offset = ownUsed_;
+    ownUsed_ += length;
+    return AddEntry(chunks_.size() - 1, offset, length);
 }
 
 void Page::AppendSeparator()
 {
-    index_.push_back(Entry{static_cast<uint32_t>(bytes_.size()), SeparatorMark});
+    index_.push_back(Entry{0, SeparatorMark});
 }
 
 void Page::Clear()
 {
-    bytes_ = QByteArray();
+    chunks_ = {};
+    ownUsed_ = -1;
+    lineBytes_ = 0;
     index_ = {};
 }
 
@@ -89,7 +118,7 @@ qsizetype Page::FindRecord(qint64 number, qsizetype from) const
 
 qsizetype Page::ByteSize() const
 {
-    return bytes_.capacity() + static_cast<qsizetype>(index_.capacity() * sizeof(Entry));
+    return lineBytes_ + static_cast<qsizetype>(index_.capacity() * sizeof(Entry));
 }
 
 PageRange GetPageRange(const Page &page)

@@ -1,13 +1,16 @@
-// The report's list pages as plain data: each page keeps its lines as Windows-1252 bytes in one
-// buffer with an index, and decodes a line only when it is shown or searched. A record
+// The report's list pages as plain data: each page keeps its lines as Windows-1252 bytes with
+// an index, and decodes a line only when it is shown or searched. A record
 // separator is kept as a mark and shown as 200 "-". Nothing here touches a widget; the list
 // views draw a page through a small model over it.
 #pragma once
+
+#include "measurefile/LineReader.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -24,6 +27,13 @@ constexpr qsizetype MaxShownLine = 64 * 1024;
 class Page
 {
 public:
+    Page() = default;
+    // A copy shares the bytes; it copies its later lines into a chunk of its own.
+    Page(const Page &other);
+    Page &operator=(const Page &other);
+    Page(Page &&) noexcept = default;
+    Page &operator=(Page &&) noexcept = default;
+
     qsizetype LineCount() const { return static_cast<qsizetype>(index_.size()); }
     bool IsEmpty() const { return index_.empty(); }
 
@@ -36,6 +46,11 @@ public:
     // Appends one line (without its line end), cut to MaxShownLine bytes. A line that the
     // format takes for a separator is kept as one. False when the page cannot hold more bytes.
     bool Append(QByteArrayView line);
+    // The same for a line known not to be a separator.
+    bool AppendText(QByteArrayView line);
+    // The same for a line that lies in a block read from the file: the page keeps a share of
+    // the block instead of a copy of the line.
+    inline bool AppendShared(QByteArrayView line, const measure::ReadBlock &block);
     void AppendSeparator();
     void Clear();
 
@@ -49,14 +64,51 @@ public:
 
 private:
     static constexpr uint32_t SeparatorMark = 0xFFFFFFFFu;
+    // The bytes live in chunks that never move: blocks read from the file, shared with the
+    // pages before and after, and chunks of the page's own for lines copied in. A line never
+    // straddles two chunks; its start is its chunk's number and its offset in the chunk.
+    static constexpr int OffsetBits = 22;
+    static constexpr size_t MaxChunks = size_t(1) << (32 - OffsetBits);
+    static constexpr qsizetype OwnChunkSize = 256 * 1024;
     struct Entry
     {
         uint32_t start;
         uint32_t length; // SeparatorMark for a separator
     };
-    QByteArray bytes_;
+    inline bool AddEntry(size_t chunk, qsizetype offset, qsizetype length);
+
+    std::vector<measure::ReadBlock> chunks_;
+    qsizetype ownUsed_ = -1; // bytes used in the last chunk when it is the page's own; else -1
+    qsizetype lineBytes_ = 0;
     std::vector<Entry> index_;
 };
+
+// Inline: a load adds every line of the file through these.
+bool Page::AppendShared(QByteArrayView line, const measure::ReadBlock &block)
+{
+    if (chunks_.empty() || chunks_.back() != block) {
+        // A page of a damaged file without separators stops growing here (2 GiB of blocks)
+        // instead of wrapping the index around.
+        if (chunks_.size() >= MaxChunks)
+            return false;
+        chunks_.push_back(block);
+        ownUsed_ = -1;
+    }
+    return AddEntry(chunks_.size() - 1, line.data() - block.get(),
+                    std::min(line.size(), MaxShownLine));
+}
+
+bool Page::AddEntry(size_t chunk, qsizetype offset, qsizetype length)
+{
+    // The page rule keeps a page to about this many lines: one allocation serves it.
+    if (index_.empty())
+        index_.reserve(PageLineLimit + 16);
+    index_.push_back(
+        Entry{static_cast<uint32_t>((chunk << OffsetBits) | static_cast<size_t>(offset)),
+              static_cast<uint32_t>(length)});
+    lineBytes_ += length;
+    return true;
+}
 
 // The record numbers a page holds: the last record line found from the end, the first found
 // from the start, and count = last - first + 1; all 0 for a page without a record line.
@@ -92,6 +144,13 @@ public:
     // The page rule at a record separator: true when the page being filled holds more than
     // PageLineLimit lines, so that the separator ends it and the next line starts a new page.
     bool SeparatorEndsPage() const { return Last().LineCount() > PageLineLimit; }
+    // The last page ends with a separator that the page rule made its last line: the next
+    // line begins a new page.
+    bool PageEnded() const
+    {
+        const qsizetype n = Last().LineCount();
+        return n - 1 > PageLineLimit && Last().IsSeparatorAt(n - 1);
+    }
 
     qsizetype ByteSize() const;
 

@@ -80,6 +80,37 @@ TEST(LineReader, AFileThatShrinksOrIsMissingEndsTheReading)
     EXPECT_FALSE(missing.Error().isEmpty());
 }
 
+TEST(LineReader, KeptBlocksHoldEarlierLinesAndAReadingMayBeginInsideTheFile)
+{
+    TestDir dir;
+    QByteArray bytes;
+    for (int i = 0; i < 300000; ++i)
+        bytes += "line " + QByteArray::number(i) + "\r\n";
+    TestDir::WriteBytes(dir.File("f"), bytes);
+
+    // Every line stays readable while its block is held, across many blocks.
+    LineReader reader(dir.File("f"), LineReader::Blocks::Keep);
+    ASSERT_TRUE(reader.Open());
+    QList<QPair<ReadBlock, QByteArrayView>> kept;
+    QByteArrayView line;
+    while (reader.Next(line))
+        kept.append({reader.CurrentBlock(), line});
+    ASSERT_EQ(kept.size(), 300000);
+    EXPECT_GT(bytes.size(), LineReader::KeptBlockSize);
+    for (int i : {0, 150000, 299999})
+        EXPECT_EQ(kept[i].second, "line " + QByteArray::number(i)) << i;
+
+    // From an offset: only what lies behind it.
+    const qsizetype from = bytes.indexOf("line 299998\r\n");
+    LineReader tail(dir.File("f"));
+    ASSERT_TRUE(tail.Open(from));
+    QList<QByteArray> lines;
+    while (tail.Next(line))
+        lines.append(line.toByteArray());
+    EXPECT_EQ(lines, QList<QByteArray>({"line 299998", "line 299999"}));
+    EXPECT_EQ(tail.BytesRead(), bytes.size());
+}
+
 TEST(HeadChannels, KindsFromTheElectrodeRowAndSensorsFromTheSensorRow)
 {
     HeadChannels ch;

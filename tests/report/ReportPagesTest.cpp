@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace korvalen::report {
 namespace {
 
@@ -74,6 +76,25 @@ TEST(Page, CutsOverlongLinesAndFindsRecordsByPrefix)
     EXPECT_EQ(page.FindRecord(12, 2), 3);
     EXPECT_EQ(page.FindRecord(120), 2);
     EXPECT_EQ(page.FindRecord(13), -1);
+}
+
+TEST(Page, ACopyGoesOnAloneAndSharedLinesStayWhereTheyWereRead)
+{
+    Page page = PageOf({"a", "b"});
+    Page copy = page;
+    page.Append("from the first");
+    copy.Append("from the copy");
+    EXPECT_EQ(page.Line(2), QStringLiteral("from the first"));
+    EXPECT_EQ(copy.Line(2), QStringLiteral("from the copy"));
+    EXPECT_EQ(copy.Line(1), QStringLiteral("b"));
+
+    // A line kept in a block read from the file, then one copied in after it.
+    const measure::ReadBlock block(new char[16]);
+    std::memcpy(block.get(), "xyRecord 9\tAt", 14);
+    page.AppendShared(QByteArrayView(block.get() + 2, 12), block);
+    page.Append("after");
+    EXPECT_EQ(page.FindRecord(9), 3);
+    EXPECT_EQ(page.Line(4), QStringLiteral("after"));
 }
 
 TEST(GetPageRange, CountsFromTheFirstToTheLastRecordLine)

@@ -38,4 +38,27 @@ double DialogUnitsToPixels(int units, const QFont &font)
     return units * AverageCharWidth(font) / 4.0;
 }
 
+QList<qreal> TabStopPixels(const QList<int> &widths, const QFont &font)
+{
+    QList<qreal> pixels;
+    for (const int stop : TabStopDialogUnits(widths, font))
+        pixels.append(DialogUnitsToPixels(stop, font));
+    return pixels;
+}
+
+qreal NextTabStop(qreal x, const QList<qreal> &stops)
+{
+    for (const qreal stop : stops) {
+        if (stop > x)
+            return stop;
+    }
+    if (stops.isEmpty())
+        return x;
+    const qreal last = stops.last();
+    const qreal spacing = stops.size() > 1 ? last - stops[stops.size() - 2] : last;
+    if (spacing <= 0)
+        return x;
+    return last + spacing * (std::floor((x - last) / spacing) + 1);
+}
+
 } // namespace korvalen

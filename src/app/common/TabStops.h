@@ -11,5 +11,16 @@ namespace korvalen {
 QList<int> TabStopDialogUnits(const QList<int> &widths, const QFont &font);
 // Dialog units to pixels in that font.
 double DialogUnitsToPixels(int units, const QFont &font);
+// The same stops in pixels of that font.
+QList<qreal> TabStopPixels(const QList<int> &widths, const QFont &font);
+
+// Where a TAB that stands at x (pixels from the line's start) takes the text on, as a list box
+// expands it: to the first stop beyond x, and past the last stop on at the last spacing. With
+// no stops the TAB takes no room.
+qreal NextTabStop(qreal x, const QList<qreal> &stops);
+
+// A list view carries its stops (a QList<qreal> of pixels) in this property: SetTabStops sets
+// it, the view's delegate draws by it.
+inline constexpr char TabStopsProperty[] = "korvalenTabStops";
 
 } // namespace korvalen

@@ -2,6 +2,7 @@
 
 #include "app/common/TabStops.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -77,10 +78,15 @@ void SetTabStops(const QList<int> &widths, QWidget *control)
         option.setTabs(tabs);
         document->setDefaultTextOption(option);
     };
-    if (auto *plain = qobject_cast<QPlainTextEdit *>(control))
+    if (auto *plain = qobject_cast<QPlainTextEdit *>(control)) {
         apply(plain->document());
-    else if (auto *rich = qobject_cast<QTextEdit *>(control))
+    } else if (auto *rich = qobject_cast<QTextEdit *>(control)) {
         apply(rich->document());
+    } else if (auto *list = qobject_cast<QAbstractItemView *>(control)) {
+        // A list box: its delegate expands the TABs of every line to these stops.
+        list->setProperty(TabStopsProperty, QVariant::fromValue(positions));
+        list->viewport()->update();
+    }
 }
 
 void MakeValueLabel(QLabel *label, const QString &caption)

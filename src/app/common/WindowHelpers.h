@@ -29,8 +29,9 @@ void SetTopmost(QWidget *window);
 // Returns after at least that many milliseconds, handling pending events meanwhile (without a
 // busy loop: the wait sleeps in the event loop).
 void WaitMilliseconds(int milliseconds);
-// Tab stops for a text box so that column i starts after the columns before it; widths[0] is
-// unused, widths[1..n] are column widths in characters. Does nothing for other controls.
+// Tab stops for a text box or a list box so that column i starts after the columns before it;
+// widths[0] is unused, widths[1..n] are column widths in characters. Does nothing for other
+// controls.
 void SetTabStops(const QList<int> &widths, QWidget *control);
 
 // Labels that show a changing value (a reading, a count, a date, a device). A screen reader

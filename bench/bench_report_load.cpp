@@ -1,0 +1,142 @@
+// The report's load of a large measurement file (100,000 records of 4 channels, about 800,000
+// lines) into list pages, without the window, against a baseline that only reads the same
+// file in the same blocks and counts its lines with memchr. The loader's counters give both
+// times (the best of the runs), their ratio (goal: at most 3), and the memory the pages add
+// as a multiple of the file's size (goal: at most 3).
+#include "GeneratedFile.h"
+#include "report/ReportLoader.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <memory>
+#include <unistd.h>
+
+namespace {
+
+using namespace korvalen;
+using Clock = std::chrono::steady_clock;
+
+struct LargeFile
+{
+    QTemporaryDir dir;
+    QString path;
+    qint64 size = 0;
+};
+
+const LargeFile &File()
+{
+    static const std::unique_ptr<LargeFile> file = [] {
+        auto f = std::make_unique<LargeFile>();
+        f->path = f->dir.filePath(QStringLiteral("large.4ch"));
+        generated::FileOptions options; // 100,000 records, 4 channels
+        generated::WriteFile(f->path, options);
+        f->size = QFile(f->path).size();
+        return f;
+    }();
+    return *file;
+}
+
+qint64 CountLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    QByteArray block(measure::LineReader::BlockSize, Qt::Uninitialized);
+    qint64 lines = 0;
+    for (;;) {
+        const qint64 got = file.read(block.data(), block.size());
+        if (got <= 0)
+            break;
+        const char *p = block.constData();
+        const char *end = p + got;
+        while ((p = static_cast<const char *>(std::memchr(p, '\n', end - p)))) {
+            ++lines;
+            ++p;
+        }
+    }
+    return lines;
+}
+
+qint64 ResidentBytes()
+{
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0;
+    long resident = 0;
+    statm >> pages >> resident;
+    return static_cast<qint64>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+double Seconds(Clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+void Load(ReportState &report, const QString &path)
+{
+    report::ReportLoader loader(report, path, {}, {});
+    if (!loader.Open())
+        return;
+    while (loader.Step(std::numeric_limits<int>::max()) == report::LoadStatus::Running) {
+    }
+}
+
+void BM_CountLinesBaseline(benchmark::State &state)
+{
+    const LargeFile &file = File();
+    qint64 lines = 0;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(lines = CountLines(file.path));
+    state.counters["lines"] = static_cast<double>(lines);
+    state.SetBytesProcessed(state.iterations() * file.size);
+}
+BENCHMARK(BM_CountLinesBaseline)->Unit(benchmark::kMillisecond);
+
+void BM_LoadPages(benchmark::State &state)
+{
+    const LargeFile &file = File();
+    double best = std::numeric_limits<double>::max();
+    double pagesBytes = 0;
+    double residentAdded = 0;
+    bool measured = false;
+    for (auto _ : state) {
+        const qint64 before = ResidentBytes();
+        const Clock::time_point start = Clock::now();
+        auto report = std::make_unique<ReportState>();
+        Load(*report, file.path);
+        best = std::min(best, Seconds(Clock::now() - start));
+        if (!measured) {
+            measured = true;
+            residentAdded = static_cast<double>(ResidentBytes() - before);
+            pagesBytes = static_cast<double>(report->Pages.ByteSize());
+        }
+        state.PauseTiming();
+        report.reset();
+        state.ResumeTiming();
+    }
+    // The baseline as often, in the same run, best time kept likewise.
+    double baseline = std::numeric_limits<double>::max();
+    for (int i = 0; i < std::max<int>(3, static_cast<int>(state.iterations())); ++i) {
+        const Clock::time_point start = Clock::now();
+        benchmark::DoNotOptimize(CountLines(file.path));
+        baseline = std::min(baseline, Seconds(Clock::now() - start));
+    }
+    const double size = static_cast<double>(file.size);
+    state.counters["loader_ms"] = best * 1000.0;
+    state.counters["baseline_ms"] = baseline * 1000.0;
+    state.counters["ratio"] = best / baseline;
+    state.counters["file_MB"] = size / 1e6;
+    state.counters["rss_x_file"] = residentAdded / size;
+    state.counters["pages_x_file"] = pagesBytes / size;
+    state.SetBytesProcessed(state.iterations() * file.size);
+}
+BENCHMARK(BM_LoadPages)->Unit(benchmark::kMillisecond);
+
+} // namespace

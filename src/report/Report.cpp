@@ -1,0 +1,189 @@
+// The window as a whole: opening, the fixed size, closing, the menus' enabling and the ESC key.
+#include "report/Report.h"
+
+#include "report/ReportLoader.h"
+#include "report/frmCommon.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTimer>
+#include <QWindow>
+
+namespace korvalen {
+
+Report::Report(AppState &state, ReportWindowHooks hooks, QWidget *parent)
+    : QMainWindow(parent)
+    , state_(state)
+    , R(state.Report)
+    , hooks_(std::move(hooks))
+    , launcher_(report::SystemLauncher())
+{
+    setObjectName(QStringLiteral("Report"));
+    // Minimise but no maximise; the size is fixed.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont windowFont = font();
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    // Nothing is shown yet: the pages of an earlier opening are gone.
+    R.ReportPath.clear();
+    R.ReportOnDataFile = false;
+    R.PageRecordCount = 0;
+    R.Pages.Reset();
+    R.TextPage = 0;
+    R.GraphPage = 0;
+    R.ShownBytes = 0;
+    R.ViewMode = 1;
+    R.NumPoints = 50;
+    modeTab_ = 1;
+
+    BuildMenus();
+    BuildControls();
+    ApplyFixedSize();
+    setWindowTitle(NoReportCaption);
+    SetStatus(QStringLiteral("Ready"));
+
+    const RecordingStatus recording = hooks_.Recording ? hooks_.Recording() : RecordingStatus{};
+    if (recording.ReadingActive) {
+        mnuUpdate_[0]->setEnabled(recording.RecordsStored);
+        mnuUpdate_[1]->setEnabled(recording.RecordsStored && recording.AutoRecording);
+    }
+
+    sliceTimer_ = new QTimer(this);
+    sliceTimer_->setSingleShot(true);
+    sliceTimer_->setInterval(0);
+    connect(sliceTimer_, &QTimer::timeout, this, &Report::RunLoadSlice);
+
+    // ESC anywhere in the window stops a load.
+    auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, [this] {
+        if (!loadIdle_ && loader_)
+            loader_->RequestStop();
+    });
+}
+
+Report::~Report()
+{
+    sliceTimer_->stop();
+    if (!loadIdle_) {
+        // The program ends in the middle of a load: the main window must not go on skipping.
+        R.ReportLoading = false;
+    }
+    R.ReportOpen = false;
+    R.ReportAutoUpdate = false;
+    SetBusyCursor(false);
+}
+
+void Report::EnableReportMenus(bool on)
+{
+    mnuFile_[5]->setEnabled(on);
+    mnuView_[3]->setEnabled(on);
+    const bool views = on && modeTab_ == 1 && !R.ReportOnDataFile;
+    mnuView_[0]->setEnabled(views);
+    mnuView_[1]->setEnabled(views);
+}
+
+void Report::closeEvent(QCloseEvent *event)
+{
+    if (RefuseWhileLoading()) {
+        event->ignore();
+        return;
+    }
+    R.ReportAutoUpdate = false;
+    R.ReportOpen = false;
+    if (search_)
+        search_->close();
+    CloseBusyWindow();
+    event->accept();
+}
+
+bool Report::RefuseWhileLoading()
+{
+    if (loadIdle_)
+        return false;
+    state_.ShowMessage(QStringLiteral("Press ESC to stop current data loading."), mb::Exclamation);
+    return true;
+}
+
+void Report::ApplyFixedSize()
+{
+    // The outer size is fixed; whatever frame the window manager adds comes off the client.
+    QSize frame(0, 0);
+    if (const QWindow *window = windowHandle(); window && isVisible()) {
+        const QMargins margins = window->frameMargins();
+        frame = QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+    const QSize client = QSize(OuterWidth, OuterHeight) - frame;
+    if (client != fixedClient_) {
+        fixedClient_ = client;
+        setFixedSize(client);
+    }
+}
+
+void Report::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    ApplyFixedSize();
+    // Some window managers report the frame only after the window is mapped.
+    QTimer::singleShot(0, this, &Report::ApplyFixedSize);
+}
+
+void Report::moveEvent(QMoveEvent *event)
+{
+    QMainWindow::moveEvent(event);
+    ApplyFixedSize();
+}
+
+void Report::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    if (!isMinimized() && size() != fixedClient_)
+        resize(fixedClient_);
+}
+
+QListView *Report::lstData(int page) const
+{
+    return page >= 0 && page < static_cast<int>(lists_.size()) ? lists_[static_cast<size_t>(page)]
+                                                               : nullptr;
+}
+
+frmCommon *Report::BusyWindow() const
+{
+    return busy_.data();
+}
+
+QAction *Report::mnuFile(int index) const
+{
+    return index >= 0 && index < 8 ? mnuFile_[static_cast<size_t>(index)] : nullptr;
+}
+QAction *Report::mnuView(int index) const
+{
+    return index >= 0 && index < 4 ? mnuView_[static_cast<size_t>(index)] : nullptr;
+}
+QAction *Report::mnuUpdate(int index) const
+{
+    return index >= 0 && index < 2 ? mnuUpdate_[static_cast<size_t>(index)] : nullptr;
+}
+QAction *Report::mnuTools(int index) const
+{
+    return index >= 0 && index < 4 ? mnuTools_[static_cast<size_t>(index)] : nullptr;
+}
+
+void Report::SetBusyCursor(bool on)
+{
+    if (on == busyCursor_)
+        return;
+    busyCursor_ = on;
+    if (on)
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+} // namespace korvalen

@@ -1,0 +1,185 @@
+// The report window: one measurement file as list pages of text (or as the graph, which other
+// parts of the program draw into the graph panel), its loading in slices with progress and
+// ESC, the following of the file being recorded ("Update &Now", "Update &Auto."), and the
+// menus that open the selector, the record search, printing and the tools.
+#pragma once
+
+#include "app/AppState.h"
+#include "report/ReportWindowHooks.h"
+#include "report/ToolPrograms.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QPlainTextEdit;
+class QStackedWidget;
+class QTabBar;
+class QTimer;
+
+namespace korvalen {
+
+class frmCommon;
+
+namespace report {
+class PageModel;
+class ReportLoader;
+class TabbedLineDelegate;
+enum class LoadStatus;
+} // namespace report
+
+inline const QString NoReportCaption = QStringLiteral("Report - None");
+
+class Report final : public QMainWindow
+{
+    Q_OBJECT
+public:
+    static constexpr int OuterWidth = 645; // pixels, frame included
+    static constexpr int OuterHeight = 485;
+
+    // Opening the window: no file shown, the update entries as the recording allows.
+    Report(AppState &state, ReportWindowHooks hooks, QWidget *parent = nullptr);
+    ~Report() override;
+
+    // Shows a file: empties the pages and starts its full load (it runs on in slices).
+    void ViewFile(const QString &path);
+    // Adds a page with its tab and list; `select` brings it to the front.
+    void CreateNewPage(bool select);
+    void EnableReportMenus(bool on);
+    bool LoadIdle() const { return loadIdle_; }
+    int ModeTab() const { return modeTab_; } // 1 Graph, 2 Text
+
+    // Handlers, by the menus' entry indexes.
+    void mnuFileClicked(int index);
+    void mnuViewClicked(int index);
+    void mnuUpdateClicked(int index);
+    void mnuToolsClicked(int index);
+    void mnuBackClicked();
+    void mnuHelpClicked();
+    void TabStripClicked(int tab); // 1 "&Graph", 2 "&Text"
+    void PagesClicked(int tab);    // 1 for "List &1", ...
+
+    // The main window's recording drives these while the window is open.
+    void SetUpdateAutoEnabled(bool enabled);
+    void EnableUpdateNow();
+    void EndAutoFollowing();
+    void RecordAppended(const QByteArray &block, int32_t record);
+
+    // The controls, by their names.
+    QTabBar *TabStrip() const { return TabStrip_; }
+    QWidget *picMode(int index) const { return picMode_.at(static_cast<size_t>(index)); }
+    QLineEdit *txtInfo(int index) const { return txtInfo_.at(static_cast<size_t>(index)); }
+    QPlainTextEdit *txtHead() const { return txtHead_; }
+    QListView *lstData(int page) const;
+    QTabBar *Pages() const { return Pages_; }
+    QLabel *lblStatus() const { return lblStatus_; }
+    QAction *mnuFile(int index) const;
+    QAction *mnuView(int index) const;
+    QAction *mnuUpdate(int index) const;
+    QAction *mnuTools(int index) const;
+    QAction *mnuBack() const { return mnuBack_; }
+    QAction *mnuHelp() const { return mnuHelp_; }
+    frmCommon *BusyWindow() const;
+
+    void SetLauncher(report::ProgramLauncher launcher) { launcher_ = std::move(launcher); }
+    // Tests load in small slices, to act in the middle of a load.
+    void SetStepLineLimit(int lines) { stepLineLimit_ = lines; }
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    // ReportLayout.cpp
+    void BuildMenus();
+    void BuildControls();
+    void BuildTextPanel(QWidget *panel);
+    void LayoutControls();
+    void ApplyFixedSize();
+    QListView *MakeList(int page);
+    void SetStatus(const QString &text);
+    void SetInfo(int index, const QString &text);
+
+    // ReportMenus.cpp
+    void OpenFile();
+    void ChooseView(bool full);
+    void StartTool(const QStringList &candidates, const QString &noneMessage);
+    void ShowHelpFile();
+    void NotAvailable();
+    void ShowModePanel(bool show);
+    void BringListToFront(int page);
+    void SelectPageTab(int page);
+    void UpdateScrollVisibility();
+    void ReturnToNormalView();
+    bool RefuseWhileLoading();
+
+    // ReportLoad.cpp
+    void StartLoad(const QString &path, bool progress, qint64 from);
+    void RunLoadSlice();
+    void EndLoad(report::LoadStatus status);
+    void FinishFullLoad();
+    void AfterFullLoad(const QString &notice);
+    void AfterUpdateLoad();
+    void InitGraphDraw();
+    void ResetPages();
+    void SyncPages(bool all);
+    void SetBusyCursor(bool on);
+
+    // ReportUpdate.cpp
+    void UpdateNow();
+    void UpdateAutoClicked();
+    void SetAutoUpdate(bool on);
+    void ShowBusyWindow();
+    void CloseBusyWindow();
+
+    AppState &state_;
+    ReportState &R;
+    ReportWindowHooks hooks_;
+    report::ProgramLauncher launcher_;
+
+    QTabBar *TabStrip_ = nullptr;
+    QWidget *panelArea_ = nullptr;
+    std::array<QWidget *, 2> picMode_{};
+    std::array<QLabel *, 3> infoLabels_{};
+    std::array<QLineEdit *, 3> txtInfo_{};
+    QPlainTextEdit *txtHead_ = nullptr;
+    QStackedWidget *listStack_ = nullptr;
+    std::vector<QListView *> lists_;
+    std::vector<report::PageModel *> models_;
+    report::TabbedLineDelegate *delegate_ = nullptr;
+    QTabBar *Pages_ = nullptr;
+    QLabel *lblStatus_ = nullptr;
+    std::array<QAction *, 8> mnuFile_{};
+    std::array<QAction *, 4> mnuView_{};
+    std::array<QAction *, 2> mnuUpdate_{};
+    std::array<QAction *, 4> mnuTools_{};
+    QAction *mnuBack_ = nullptr;
+    QAction *mnuHelp_ = nullptr;
+
+    int modeTab_ = 1;
+    bool loadIdle_ = true;
+    bool selectingTab_ = false;
+    QSize fixedClient_;
+
+    std::unique_ptr<report::ReportLoader> loader_;
+    bool updateLoad_ = false;
+    bool titleShown_ = false;
+    bool afterFlush_ = false; // the load follows a flush of the temporary record file
+    QTimer *sliceTimer_ = nullptr;
+    qint64 lastProgressAt_ = 0;
+    int stepLineLimit_ = 0;
+    bool busyCursor_ = false;
+    QPointer<frmCommon> busy_;
+    QPointer<QWidget> search_;
+};
+
+} // namespace korvalen

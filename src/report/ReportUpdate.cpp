@@ -1,0 +1,150 @@
+// Following the recording: "Update &Now", "Update &Auto." and the records that arrive while
+// the report follows.
+#include "report/Report.h"
+
+#include "report/PageModel.h"
+#include "report/ReportFollow.h"
+#include "report/frmCommon.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QListView>
+#include <QScrollBar>
+#include <QStackedWidget>
+#include <QTabBar>
+
+namespace korvalen {
+
+void Report::UpdateAutoClicked()
+{
+    if (!loadIdle_) {
+        mnuUpdate_[1]->setChecked(R.ReportAutoUpdate);
+        UpdateNow();
+        return;
+    }
+    SetAutoUpdate(!R.ReportAutoUpdate);
+    EnableReportMenus(true);
+    if (R.ReportAutoUpdate)
+        UpdateNow();
+}
+
+void Report::EndAutoFollowing()
+{
+    SetAutoUpdate(false);
+}
+
+void Report::SetAutoUpdate(bool on)
+{
+    mnuUpdate_[1]->setChecked(on);
+    mnuUpdate_[0]->setEnabled(!on);
+    Pages_->setEnabled(!on);
+    R.ReportAutoUpdate = on;
+    UpdateScrollVisibility();
+}
+
+void Report::SetUpdateAutoEnabled(bool enabled)
+{
+    mnuUpdate_[1]->setEnabled(enabled);
+}
+
+void Report::EnableUpdateNow()
+{
+    // While the report follows, every record is in already.
+    if (!R.ReportAutoUpdate)
+        mnuUpdate_[0]->setEnabled(true);
+}
+
+void Report::UpdateNow()
+{
+    const auto flush = [this] {
+        if (!hooks_.FlushRecording || hooks_.FlushRecording())
+            return true;
+        // The records that could not be flushed wait elsewhere: new ones must not go into the
+        // measurement file ahead of them.
+        if (R.ReportAutoUpdate)
+            SetAutoUpdate(false);
+        return false;
+    };
+    switch (
+        report::ChooseUpdate(R.ReportOnDataFile, state_.Recording.UnflushedRecords, loadIdle_)) {
+    case report::UpdateAction::AlreadyUpdated:
+        state_.ShowMessage(QStringLiteral("The list has been updated."), mb::Exclamation);
+        return;
+    case report::UpdateAction::RefuseWhileLoad:
+        RefuseWhileLoading();
+        return;
+    case report::UpdateAction::AppendNew:
+        // The flush comes first: records that could not reach the file are not shown, and
+        // its message is never hidden behind the busy window.
+        if (!flush())
+            return;
+        afterFlush_ = true;
+        if (QFileInfo(R.ReportPath).size() < R.ShownBytes) {
+            // The recorded file was begun anew under the same name: show it afresh.
+            ReturnToNormalView();
+            ViewFile(state_.Recording.DataFileName);
+            return;
+        }
+        ShowModePanel(false);
+        Pages_->hide();
+        SetBusyCursor(true);
+        ShowBusyWindow();
+        R.ReportLoading = true;
+        StartLoad(R.ReportPath, false, R.ShownBytes);
+        return;
+    case report::UpdateAction::SwitchToDataFile:
+        if (!flush())
+            return;
+        afterFlush_ = true;
+        ReturnToNormalView();
+        ViewFile(state_.Recording.DataFileName);
+        return;
+    }
+}
+
+void Report::RecordAppended(const QByteArray &block, int32_t record)
+{
+    // A load reads to the end of the file, this record included.
+    if (!loadIdle_ || !R.ReportAutoUpdate)
+        return;
+    const int last = R.LastPage();
+    QListView *list = lstData(last);
+    const bool followBottom =
+        list && listStack_->currentWidget() == list &&
+        list->verticalScrollBar()->value() == list->verticalScrollBar()->maximum();
+    const bool endsPage = report::AppendRecordBlock(R.Pages, block);
+    R.ShownBytes += block.size();
+    if (R.LastPage() > last) {
+        // The load that came before ended with a full page: this record begins the next.
+        SyncPages(false);
+        SelectPageTab(R.LastPage());
+        R.TextPage = R.GraphPage = R.LastPage();
+        R.GraphOffset = record - 1;
+    } else {
+        models_[static_cast<size_t>(last)]->Sync();
+        if (followBottom)
+            list->scrollToBottom();
+    }
+    if (hooks_.DynUpdate)
+        hooks_.DynUpdate(report::DynValues(block, R, state_.Config.ChannelCount), record);
+    if (endsPage) {
+        CreateNewPage(true);
+        R.TextPage = R.GraphPage = R.LastPage();
+        R.GraphOffset = record;
+    }
+}
+
+void Report::ShowBusyWindow()
+{
+    if (busy_)
+        return;
+    busy_ = new frmCommon(CommonMode::Busy, LoadingCaption, LoadingMessage, this);
+    busy_->ShowBusy();
+}
+
+void Report::CloseBusyWindow()
+{
+    delete busy_.data();
+}
+
+} // namespace korvalen

@@ -1,0 +1,179 @@
+// The report window loading files: the caption, the boxes, the pages and their tabs, the
+// graph's first drawing, the menus after a load, ESC, closing during a load and bad files.
+#include "ReportWindowFixture.h"
+
+#include "mainwindow/Recorder.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+
+namespace korvalen::test {
+namespace {
+
+TEST_F(ReportWindowTest, OpensWithNoFileAndTheUpdateEntriesTheRecordingAllows)
+{
+    const struct
+    {
+        RecordingStatus status;
+        bool now, autoUpdate;
+    } cases[] = {
+        {{false, true, true}, false, false},
+        {{true, false, false}, false, false},
+        {{true, true, false}, true, false},
+        {{true, true, true}, true, true},
+    };
+    for (const auto &c : cases) {
+        recording = c.status;
+        Make();
+        EXPECT_EQ(report->mnuUpdate(0)->isEnabled(), c.now);
+        EXPECT_EQ(report->mnuUpdate(1)->isEnabled(), c.autoUpdate);
+    }
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("Report - None"));
+    EXPECT_EQ(report->lblStatus()->text(), QStringLiteral("Ready"));
+    EXPECT_FALSE(report->picMode(0)->isVisible());
+    EXPECT_FALSE(report->picMode(1)->isVisible());
+    EXPECT_FALSE(report->Pages()->isVisible());
+    for (QAction *off :
+         {report->mnuFile(5), report->mnuView(0), report->mnuView(1), report->mnuView(3)})
+        EXPECT_FALSE(off->isEnabled()) << off->text().toStdString();
+    EXPECT_TRUE(report->mnuView(1)->isChecked());
+    EXPECT_EQ(report->txtHead()->toPlainText(), QStringLiteral("\tChan 1\tChan 2\tChan 3\tChan 4"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(report.get()));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(report->frameGeometry().size(), QSize(Report::OuterWidth, Report::OuterHeight));
+}
+
+TEST_F(ReportWindowTest, LoadsFilesIntoPagesAndDrawsTheGraphEarlyForLargeOnes)
+{
+    const struct
+    {
+        int records;
+        QList<int32_t> draws; // the graph's records at each first drawing
+        QStringList tabs;
+    } cases[] = {
+        {20, {20}, {"List &1"}},
+        {2000, {51}, {"List &1"}},
+        // Ten head lines and records of eight: record 4086's separator ends list 1.
+        {4087, {51}, {"List &1", "List &2"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.records);
+        Make();
+        draws.clear();
+        const QString path = Write(QStringLiteral("run.4ch"), c.records);
+        Open(path);
+        EXPECT_EQ(draws, c.draws);
+        EXPECT_EQ(report->windowTitle(), QStringLiteral("Report - ") + path);
+        EXPECT_EQ(report->lblStatus()->text(), QStringLiteral("Ready"));
+        EXPECT_EQ(report->txtInfo(0)->text(), QStringLiteral("Generated"));
+        EXPECT_EQ(report->txtInfo(1)->text(), QStringLiteral("Bench"));
+        EXPECT_EQ(report->txtInfo(2)->text(), QStringLiteral("09:07:03  05.Mar.2026"));
+        EXPECT_EQ(report->txtInfo(0)->accessibleDescription(), QStringLiteral("Generated"));
+        QStringList tabs;
+        for (int i = 0; i < report->Pages()->count(); ++i)
+            tabs.append(report->Pages()->tabText(i));
+        EXPECT_EQ(tabs, c.tabs);
+        EXPECT_TRUE(report->Pages()->isVisible());
+        EXPECT_TRUE(report->picMode(0)->isVisible());
+        for (QAction *on :
+             {report->mnuFile(5), report->mnuView(0), report->mnuView(1), report->mnuView(3)})
+            EXPECT_TRUE(on->isEnabled()) << on->text().toStdString();
+        EXPECT_EQ(Row(0, 0), QString(200, QLatin1Char('-')));
+        if (c.tabs.size() == 2) {
+            EXPECT_EQ(Row(0, Rows(0) - 1), QString(200, QLatin1Char('-')));
+            EXPECT_TRUE(Row(1, 0).startsWith(QLatin1String("Record 4087\t")));
+        }
+        EXPECT_FALSE(state->Report.ReportLoading);
+    }
+
+    // The text tab shows the graph page's list; the graph's entries go with the graph tab.
+    report->TabStrip()->setCurrentIndex(1);
+    EXPECT_TRUE(report->picMode(1)->isVisible());
+    EXPECT_FALSE(report->picMode(0)->isVisible());
+    EXPECT_FALSE(report->mnuView(0)->isEnabled());
+    EXPECT_FALSE(report->mnuView(3)->isEnabled());
+    report->Pages()->setCurrentIndex(1);
+    EXPECT_EQ(state->Report.TextPage, 1);
+}
+
+TEST_F(ReportWindowTest, EscStopsALoadOfTheRecordedFileAndRecordingGoesOn)
+{
+    Make();
+    const QString path = Write(QStringLiteral("run.4ch"), 2000);
+    state->Recording.DataFileName = path;
+    report->SetStepLineLimit(50);
+    messages.FileAnswers.push_back(path);
+    report->mnuFile(0)->trigger();
+    ASSERT_TRUE(state->Report.ReportLoading);
+
+    // Automatic records wait while the recorded file loads.
+    Recorder recorder(*state, {});
+    recorder.AutoRecording = true;
+    recorder.RecordPeriod = 1.0f;
+    recorder.LastRecordTime = clock.Now().addSecs(-5);
+    recorder.RecordCount = 2000;
+    state->Averaging.AveragingReady = true;
+    const ReadingGrid grid{};
+    EXPECT_EQ(recorder.ClockTick({}, grid, true), TickOutcome::Skipped);
+
+    // Closing is refused while loading.
+    ASSERT_TRUE(RunSlicesUntil([this] { return state->Report.Pages.At(0).LineCount() > 100; }));
+    report->close();
+    EXPECT_TRUE(report->isVisible());
+    EXPECT_EQ(messages.LastPrompt(), QStringLiteral("Press ESC to stop current data loading."));
+
+    QTest::keyClick(report->TabStrip(), Qt::Key_Escape);
+    WaitIdle();
+    EXPECT_FALSE(state->Report.ReportLoading);
+    EXPECT_EQ(report->lblStatus()->text(), QStringLiteral("Ready"));
+    EXPECT_GT(Rows(0), 100);
+    EXPECT_LT(Rows(0), 8 + 2000 * 8);
+    // The recorded file is never drawn early: the page tabs stay hidden until the next load.
+    EXPECT_TRUE(draws.isEmpty());
+    EXPECT_FALSE(report->Pages()->isVisible());
+
+    clock.Advance(5);
+    EXPECT_EQ(recorder.ClockTick({}, grid, true), TickOutcome::Stored);
+    report->close();
+    EXPECT_FALSE(report->isVisible());
+    EXPECT_FALSE(state->Report.ReportOpen);
+}
+
+TEST_F(ReportWindowTest, BadFilesGiveAClearMessage)
+{
+    Make();
+    generated::FileOptions none;
+    none.Records = 0;
+    const struct
+    {
+        QByteArray bytes; // null: no file at all
+        QString message;  // %1 stands for the file's name
+    } cases[] = {
+        {QByteArray(""), QStringLiteral("The file %1 is empty.")},
+        {QByteArray("\x01\x02\x03\r\nnot\r\nours\r\n"),
+         QStringLiteral("The file %1 is not a measurement file.")},
+        {generated::HeadBytes(none), QStringLiteral("The file %1 holds no records.")},
+        {QByteArray(), QStringLiteral("Unexpected error - %1")},
+    };
+    for (const auto &c : cases) {
+        const QString path = dir.File(QStringLiteral("bad.4ch"));
+        const QString expected = c.bytes.isNull() ? c.message.arg(QString()) : c.message.arg(path);
+        QFile::remove(path);
+        if (!c.bytes.isNull())
+            TestDir::WriteBytes(path, c.bytes);
+        messages.Clear();
+        Open(path);
+        ASSERT_EQ(messages.Shown.size(), 1);
+        EXPECT_TRUE(messages.LastPrompt().startsWith(expected))
+            << messages.LastPrompt().toStdString();
+        EXPECT_EQ(messages.Shown.last().Icon(), mb::Exclamation);
+        EXPECT_TRUE(report->LoadIdle());
+    }
+    EXPECT_TRUE(
+        messages.LastPrompt().endsWith(QStringLiteral("Error location -- Report - ViewFile")))
+        << messages.LastPrompt().toStdString();
+}
+
+} // namespace
+} // namespace korvalen::test

@@ -1,0 +1,175 @@
+// The report's menus around the loading: the windows other parts of the program open (and what
+// the entries say before those exist), the view change, the tools and the help file, the list
+// pages' drawing at the tab stops and the busy window.
+#include "ReportWindowFixture.h"
+
+#include "app/common/TabStops.h"
+#include "app/common/WindowHelpers.h"
+#include "report/PageModel.h"
+
+#include <QImage>
+#include <QLabel>
+#include <QPainter>
+#include <QTimer>
+
+namespace korvalen::test {
+namespace {
+
+TEST_F(ReportWindowTest, WindowsNotBuiltYetSayTheyAreNotAvailable)
+{
+    Make(false);
+    Open(Write(QStringLiteral("run.4ch"), 3));
+    for (QAction *entry :
+         {report->mnuFile(5), report->mnuView(0), report->mnuView(3), report->mnuTools(3)}) {
+        ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
+        messages.Clear();
+        entry->trigger();
+        EXPECT_EQ(messages.LastPrompt(), QStringLiteral("This window is not available yet."))
+            << entry->text().toStdString();
+    }
+    EXPECT_EQ(state->Report.ViewMode, 1);
+    EXPECT_FALSE(report->mnuView(0)->isChecked());
+    EXPECT_TRUE(report->mnuView(1)->isChecked());
+}
+
+TEST_F(ReportWindowTest, OpensTheOtherWindowsAndRefusesTooManyPoints)
+{
+    Make();
+    const QString path = Write(QStringLiteral("run.4ch"), 600);
+    Open(path);
+    report->mnuView(3)->trigger();
+    EXPECT_EQ(selectorOpened, 1);
+    report->mnuFile(5)->trigger();
+    EXPECT_FALSE(printEnabledWindow); // the report is disabled while printing
+    EXPECT_TRUE(report->isEnabled());
+
+    // Three sets of 600 records pass the limit of 1,500 points.
+    report->mnuView(0)->trigger();
+    EXPECT_EQ(messages.LastPrompt(),
+              QStringLiteral("Too many points to draw them in this version software (Max 1500 "
+                             "points)"));
+    EXPECT_EQ(state->Report.ViewMode, 1);
+    EXPECT_EQ(redraws, 0);
+    state->Report.NumSets = 2;
+    report->mnuView(0)->trigger();
+    EXPECT_EQ(state->Report.ViewMode, 0);
+    EXPECT_EQ(state->Report.NumPoints, 600);
+    EXPECT_FALSE(scrollVisible);
+    report->mnuView(1)->trigger();
+    EXPECT_EQ(state->Report.ViewMode, 1);
+    EXPECT_EQ(redraws, 2);
+    EXPECT_EQ(report->BusyWindow(), nullptr);
+
+    // The record search opens once and closes with the report.
+    report->mnuTools(3)->trigger();
+    ASSERT_TRUE(search);
+    QWidget *first = search;
+    report->mnuTools(3)->trigger();
+    EXPECT_EQ(search.data(), first);
+    report->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(search);
+}
+
+TEST_F(ReportWindowTest, ToolsStartTheFirstProgramFoundAndHelpNamesAMissingFile)
+{
+    Make();
+    installed = {QStringLiteral("galculator"), QStringLiteral("xcalc"), QStringLiteral("pluma")};
+    report->mnuTools(0)->trigger();
+    report->mnuTools(1)->trigger();
+    EXPECT_EQ(started, QStringList({"/usr/bin/galculator", "/usr/bin/pluma"}));
+    installed.clear();
+    report->mnuTools(0)->trigger();
+    EXPECT_EQ(messages.LastPrompt(), QStringLiteral("No calculator program is installed."));
+    report->mnuTools(1)->trigger();
+    EXPECT_EQ(messages.LastPrompt(), QStringLiteral("No text editor is installed."));
+
+    // The test program's folder holds no help file.
+    report->mnuHelp()->trigger();
+    EXPECT_TRUE(messages.LastPrompt().startsWith(QStringLiteral("The help file ")));
+    EXPECT_TRUE(messages.LastPrompt().contains(QStringLiteral("ViewHlp.txt")));
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST(PageView, TabsGoToTheStopsOfTheColumnsAndOnAtTheLastSpacing)
+{
+    const QList<qreal> stops = {55, 100, 145};
+    const struct
+    {
+        qreal x, next;
+    } cases[] = {{0, 55}, {54.5, 55}, {55, 100}, {144, 145}, {145, 190}, {200, 235}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(NextTabStop(c.x, stops), c.next) << c.x;
+    EXPECT_DOUBLE_EQ(NextTabStop(30, {}), 30);
+}
+
+// The first column of `image` from `from` on that holds a dark pixel; -1.
+int FirstInk(const QImage &image, int from)
+{
+    for (int x = from; x < image.width(); ++x) {
+        for (int y = 0; y < image.height(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128)
+                return x;
+        }
+    }
+    return -1;
+}
+
+TEST(PageView, AListBoxDrawsEachFieldAtItsTabStop)
+{
+    report::PageSet pages;
+    pages.Last().Append("X\tY");
+    QListView list;
+    list.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));
+    report::TabbedLineDelegate delegate;
+    list.setItemDelegate(&delegate);
+    report::PageModel model(pages, 0);
+    list.setModel(&model);
+    SetTabStops({0, 10, 9}, &list);
+    const QList<qreal> stops = list.property(TabStopsProperty).value<QList<qreal>>();
+    ASSERT_EQ(stops.size(), 2);
+    EXPECT_EQ(stops, TabStopPixels({0, 10, 9}, list.font()));
+
+    // Draw the line alone and find where "Y" begins: at the first stop (two pixels of margin).
+    QStyleOptionViewItem option;
+    option.initFrom(&list);
+    option.font = list.font();
+    option.widget = &list;
+    const QSize size = delegate.sizeHint(option, model.index(0));
+    option.rect = QRect(QPoint(0, 0), size);
+    option.palette.setColor(QPalette::Base, Qt::white);
+    option.palette.setColor(QPalette::Text, Qt::black);
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    {
+        QPainter painter(&image);
+        delegate.paint(&painter, option, model.index(0));
+    }
+    const int x = FirstInk(image, 0);
+    ASSERT_GE(x, 0);
+    const int y = FirstInk(image, static_cast<int>(stops[0]));
+    EXPECT_NEAR(y, 2 + stops[0], 2.0);
+    EXPECT_GT(size.width(), 200 * QFontMetrics(list.font()).horizontalAdvance('-') - 1);
+}
+
+TEST(BusyWindow, TurnsItsIndicatorOnTopOfTheOtherWindows)
+{
+    const QStringList turns = {"|", "/", "--", "\\", "|"};
+    for (int i = 0; i + 1 < turns.size(); ++i)
+        EXPECT_EQ(frmCommon::NextIndicator(turns[i]), turns[i + 1]);
+    EXPECT_EQ(frmCommon::NextIndicator(QStringLiteral("x")), QStringLiteral("x"));
+
+    frmCommon busy(CommonMode::Busy, LoadingCaption, LoadingMessage);
+    busy.ShowBusy();
+    EXPECT_TRUE(busy.isVisible());
+    EXPECT_TRUE(busy.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_FALSE(busy.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(busy.windowTitle(), QStringLiteral("Loading..."));
+    EXPECT_EQ(busy.lblInfo()->text(), QStringLiteral("Please be patient, loading data..."));
+    EXPECT_EQ(busy.Timer1()->interval(), 100);
+    const QString before = busy.Label1()->text();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return busy.Label1()->text() != before; }, 2000));
+}
+
+} // namespace
+} // namespace korvalen::test

@@ -1,0 +1,193 @@
+// Following the recording: "Update &Now", "Update &Auto." and the records that arrive while
+// the report follows, with the real flush and the real recorder.
+#include "ReportWindowFixture.h"
+
+#include "mainwindow/Recorder.h"
+
+#include <QFile>
+
+namespace korvalen::test {
+namespace {
+
+class ReportUpdateTest : public ReportWindowTest
+{
+protected:
+    // A recorded file of `records` records on the disk, and `waiting` more in the temporary
+    // record file.
+    QString Record(int records, int waiting)
+    {
+        const QString path = Write(QStringLiteral("rec.4ch"), records);
+        generated::FileOptions options;
+        QByteArray pending;
+        for (int n = records + 1; n <= records + waiting; ++n)
+            pending += generated::RecordBytes(n, options);
+        TestDir::WriteBytes(state->Recording.TempFileName, pending);
+        state->Recording.DataFileName = path;
+        state->Recording.UnflushedRecords = waiting > 0;
+        return path;
+    }
+};
+
+TEST_F(ReportUpdateTest, UpdateNowAppendsWhatWasFlushedOrSaysThereIsNothingNew)
+{
+    recording = {true, true, false};
+    Make();
+    const QString path = Record(30, 0);
+    Open(path);
+    ASSERT_TRUE(state->Report.ReportOnDataFile);
+    const int rows = Rows(0);
+
+    report->mnuUpdate(0)->trigger();
+    EXPECT_EQ(messages.LastPrompt(), QStringLiteral("The list has been updated."));
+    EXPECT_EQ(flushes, 0);
+
+    generated::FileOptions options;
+    TestDir::WriteBytes(state->Recording.TempFileName,
+                        generated::RecordBytes(31, options) + generated::RecordBytes(32, options));
+    state->Recording.UnflushedRecords = true;
+    report->mnuUpdate(0)->trigger();
+    WaitIdle();
+    EXPECT_EQ(flushes, 1);
+    EXPECT_EQ(Rows(0), rows + 16);
+    EXPECT_TRUE(Row(0, rows).startsWith(QLatin1String("Record 31\t")));
+    EXPECT_FALSE(state->Recording.UnflushedRecords);
+    EXPECT_FALSE(QFile::exists(state->Recording.TempFileName));
+    // The graph is refilled on the recorded file's last records while the busy window shows;
+    // then the busy window is gone.
+    ASSERT_EQ(updates.size(), 1);
+    EXPECT_EQ(updates[0], qMakePair(32, 32));
+    EXPECT_TRUE(busyWhileUpdating);
+    EXPECT_EQ(report->BusyWindow(), nullptr);
+    EXPECT_TRUE(report->Pages()->isVisible());
+}
+
+TEST_F(ReportUpdateTest, AFailedFlushLeavesTheListAsItWas)
+{
+    recording = {true, true, false};
+    Make();
+    const QString path = Record(10, 2);
+    state->Recording.UnflushedRecords = false;
+    Open(path);
+    const int rows = Rows(0);
+    state->Recording.UnflushedRecords = true;
+    flushWorks = false;
+    report->mnuUpdate(0)->trigger();
+    WaitIdle();
+    EXPECT_EQ(flushes, 1);
+    EXPECT_EQ(Rows(0), rows);
+    EXPECT_TRUE(state->Recording.UnflushedRecords);
+    EXPECT_TRUE(updates.isEmpty());
+
+    // Checking "Update &Auto." does not stay checked over a failed flush: new records would
+    // reach the file ahead of the ones still waiting.
+    report->mnuUpdate(1)->setEnabled(true);
+    report->mnuUpdate(1)->trigger();
+    EXPECT_EQ(flushes, 2);
+    EXPECT_FALSE(state->Report.ReportAutoUpdate);
+    EXPECT_FALSE(report->mnuUpdate(1)->isChecked());
+    EXPECT_EQ(Rows(0), rows);
+}
+
+TEST_F(ReportUpdateTest, UpdateNowOnAnotherFileSwitchesToTheRecordedOne)
+{
+    Make();
+    const QString other = Write(QStringLiteral("other.4ch"), 5);
+    const QString recorded = Record(10, 3);
+    Open(other);
+    report->mnuView(0)->trigger(); // Full view of the other file
+    ASSERT_EQ(state->Report.ViewMode, 0);
+    report->mnuUpdate(0)->setEnabled(true);
+    report->mnuUpdate(0)->trigger();
+    WaitIdle();
+    EXPECT_EQ(report->windowTitle(), QStringLiteral("Report - ") + recorded);
+    EXPECT_TRUE(state->Report.ReportOnDataFile);
+    EXPECT_EQ(report::GetPageRange(state->Report.Pages.At(0)).last, 13);
+    EXPECT_EQ(state->Report.ViewMode, 1);
+    EXPECT_TRUE(report->mnuView(1)->isChecked());
+    // The recorded file's graph cannot change its view.
+    EXPECT_FALSE(report->mnuView(0)->isEnabled());
+}
+
+TEST_F(ReportUpdateTest, RecordsAppearAsTheyAreStoredWhileUpdateAutoIsChecked)
+{
+    recording = {true, true, true};
+    Make();
+    const QString path = Record(4085, 1);
+    Open(path);
+    report->mnuUpdate(1)->trigger(); // checks it and brings record 4086 in
+    WaitIdle();
+    ASSERT_TRUE(state->Report.ReportAutoUpdate);
+    EXPECT_TRUE(report->mnuUpdate(1)->isChecked());
+    EXPECT_FALSE(report->mnuUpdate(0)->isEnabled());
+    EXPECT_FALSE(report->Pages()->isEnabled());
+    EXPECT_FALSE(scrollVisible);
+    EXPECT_EQ(report::GetPageRange(state->Report.Pages.At(0)).last, 4086);
+
+    // The recorder writes straight into the file and hands the block over.
+    Recorder recorder(*state, {});
+    recorder.SessionFileName = path;
+    recorder.RecordCount = 4086;
+    recorder.Report.RecordAppended = [this](const QByteArray &block, int32_t n) {
+        report->RecordAppended(block, n);
+    };
+    state->Recording.Head = {true, true};
+    ReadingGrid grid{};
+    grid[0] = {QStringLiteral("-1.5"), QStringLiteral("N/A"), QStringLiteral("40.1"),
+               QStringLiteral("1.00E-03"), QStringLiteral("24.9")};
+    ASSERT_TRUE(recorder.StoreRecord(QStringLiteral("first"), grid));
+    ASSERT_TRUE(recorder.StoreRecord(QStringLiteral("second"), grid));
+
+    // Record 4086's separator ended list 1, so 4087 begins list 2: one separator a record,
+    // exactly where a fresh load puts the page break.
+    ASSERT_EQ(report->Pages()->count(), 2);
+    EXPECT_EQ(state->Report.TextPage, 1);
+    EXPECT_EQ(state->Report.GraphPage, 1);
+    EXPECT_EQ(state->Report.GraphOffset, 4086);
+    EXPECT_TRUE(Row(1, 0).startsWith(QLatin1String("Record 4087\t")));
+    EXPECT_EQ(Row(1, 1), QStringLiteral("Comment:\tfirst"));
+    EXPECT_EQ(Row(1, 7), QString(200, QLatin1Char('-')));
+    EXPECT_TRUE(Row(1, 8).startsWith(QLatin1String("Record 4088\t")));
+    EXPECT_EQ(Rows(1), 16);
+    const QList<QPair<float, float>> expected = {{-1.5f, 4087.0f}, {-1.5f, 4088.0f}};
+    EXPECT_EQ(dynamic, expected);
+
+    // A fresh load of the file shows the same pages.
+    const report::PageSet followed = state->Report.Pages;
+    report->mnuUpdate(1)->trigger();
+    EXPECT_FALSE(state->Report.ReportAutoUpdate);
+    Open(path);
+    ASSERT_EQ(state->Report.Pages.PageCount(), followed.PageCount());
+    for (int p = 0; p < followed.PageCount(); ++p)
+        EXPECT_EQ(state->Report.Pages.At(p).LineCount(), followed.At(p).LineCount()) << p;
+}
+
+TEST_F(ReportUpdateTest, OpeningAnotherFileEndsTheFollowing)
+{
+    recording = {true, true, true};
+    Make();
+    const QString recorded = Record(5, 1);
+    Open(recorded);
+    report->mnuUpdate(1)->trigger();
+    WaitIdle();
+    ASSERT_TRUE(state->Report.ReportAutoUpdate);
+    Open(Write(QStringLiteral("other.4ch"), 3));
+    EXPECT_FALSE(state->Report.ReportAutoUpdate);
+    EXPECT_FALSE(report->mnuUpdate(1)->isChecked());
+    EXPECT_TRUE(report->mnuUpdate(0)->isEnabled());
+    EXPECT_TRUE(report->Pages()->isEnabled());
+    EXPECT_TRUE(scrollVisible);
+    EXPECT_FALSE(state->Report.ReportOnDataFile);
+
+    // The main window's "&Stop" ends it the same way.
+    report->mnuUpdate(1)->setEnabled(true);
+    state->Report.ReportOnDataFile = true;
+    state->Recording.UnflushedRecords = false;
+    report->mnuUpdate(1)->trigger();
+    ASSERT_TRUE(state->Report.ReportAutoUpdate);
+    report->EndAutoFollowing();
+    EXPECT_FALSE(state->Report.ReportAutoUpdate);
+    EXPECT_TRUE(report->mnuUpdate(0)->isEnabled());
+}
+
+} // namespace
+} // namespace korvalen::test
