@@ -105,7 +105,7 @@ splash_check() {
 if [ "$mode" = commands ]; then
     echo "== clone the repository"
     git -C "$repo" bundle create "$root/repo.bundle" HEAD >/dev/null 2>&1
-    in_root "git clone -q /repo.bundle /work"
+    in_root "git -c advice.detachedHead=false clone -q /repo.bundle /work"
 
     echo "== README command 2: bash scripts/test.sh"
     set +e
