@@ -39,10 +39,16 @@ std::optional<qint64> ParsePid(const QByteArray &line)
     return pid;
 }
 
-// A process of another user answers EPERM, which still means it runs.
+// A process of another user answers EPERM, which still means it runs. A zombie has closed its
+// files already: it holds no device.
 bool ProcessRuns(qint64 pid)
 {
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+    if (::kill(static_cast<pid_t>(pid), 0) != 0 && errno != EPERM)
+        return false;
+    const QByteArray stat = ReadSmallFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype nameEnd = stat.lastIndexOf(')');
+    const char state = nameEnd >= 0 && nameEnd + 2 < stat.size() ? stat.at(nameEnd + 2) : '?';
+    return state != 'Z' && state != 'X';
 }
 
 } // namespace

@@ -117,7 +117,10 @@ bool InstrumentLink::OpenDevice(const QString &path, int32_t rate)
     // Bytes beyond one frame stay in the system's queue, where the next transfer discards
     // them.
     port_.setReadBufferSize(ReceiveBufferSize);
-    if (FindDeviceHolder(port_.portName()))
+    // Neither is tried: Qt's open would fail anyway (or take the lock file of a program that
+    // holds the device), after creating a lock file of its own, once a second while the link
+    // retries.
+    if (!MayOpenDevice(port_.portName()) || FindDeviceHolder(port_.portName()))
         return false;
     if (port_.open(QIODevice::ReadWrite))
         return true;

@@ -5,7 +5,10 @@
 #include <QDir>
 #include <QFile>
 
+#include <cstdlib>
+
 #include <grp.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,6 +56,9 @@ ActAsOtherUser::~ActAsOtherUser()
     // Failing to become root again would leave every later test in the wrong identity.
     if (::seteuid(0) != 0 || ::setegid(0) != 0 || ::setgroups(groups_.size(), groups_.data()) != 0)
         std::abort();
+    // A change of identity leaves the process undumpable (no core file, its /proc entries
+    // root's); it is made dumpable again, as it was.
+    ::prctl(PR_SET_DUMPABLE, 1);
 }
 
 bool CloseToOtherUser(const QString &device)
@@ -96,8 +102,11 @@ bool OpenToOtherUser(const QString &path)
 HandWrittenLock::HandWrittenLock(const QString &device, qint64 pid)
     : path_(SerialLockFolders().constFirst() + QLatin1Char('/') + SerialLockFileName(device))
 {
+    // A lock file that names no running process is stale: Qt would remove it too.
+    if (QFile::exists(path_) && (FindDeviceHolder(device) || !QFile::remove(path_)))
+        return;
     QFile file(path_);
-    if (file.exists() || !file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
         return;
     ok_ = file.write(QByteArray::number(pid).rightJustified(10, ' ') + '\n') > 0;
 }

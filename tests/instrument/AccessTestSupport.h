@@ -50,7 +50,7 @@ bool GiveToDialout(const QString &device);
 bool OpenToOtherUser(const QString &path);
 
 // A lock file for the device in the first lock folder, naming `pid` in the padded form of the
-// older terminal programs; removed again when the guard goes.
+// older terminal programs (in place of a stale one); removed again when the guard goes.
 class HandWrittenLock
 {
 public:

@@ -4,10 +4,12 @@
 #include "instrument/DeviceAccess.h"
 
 #include <QCoreApplication>
+#include <QScopeGuard>
 #include <QSerialPort>
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace korvalen {
@@ -48,6 +50,16 @@ TEST(DeviceAccess, TheHolderIsTheRunningProcessTheLockFileNames)
     const QByteArray self = QByteArray::number(QCoreApplication::applicationPid());
     const QString selfName = QCoreApplication::applicationName(); // the program file's name
     const QByteArray sleeperPid = QByteArray::number(sleeper.Pid());
+    // A child that has ended and is not reaped yet: a zombie, whose PID still answers.
+    const pid_t zombie = ::fork();
+    if (zombie == 0)
+        ::_exit(0);
+    ASSERT_GT(zombie, 0);
+    const auto reap = qScopeGuard([zombie] { ::waitpid(zombie, nullptr, 0); });
+    ASSERT_TRUE(test::WaitUntil([&] {
+        return test::TestDir::ReadBytes(QStringLiteral("/proc/%1/stat").arg(zombie))
+            .contains(") Z");
+    }));
     const struct
     {
         const char *name;
@@ -61,6 +73,8 @@ TEST(DeviceAccess, TheHolderIsTheRunningProcessTheLockFileNames)
          QStringLiteral("sleep")},
         {"PID without a line end", sleeperPid, sleeper.Pid(), QStringLiteral("sleep")},
         {"a process that has ended", "2147480000\nminicom\n", 0, QString()},
+        {"a process that has ended, not yet reaped", QByteArray::number(zombie) + '\n', 0,
+         QString()},
         {"a PID another program has now", sleeperPid + "\nminicom\nlabhost\n", 0, QString()},
         {"no number", "minicom\n", 0, QString()},
         {"no lock file", QByteArray(), 0, QString()},
