@@ -155,7 +155,13 @@ else
     man_rc=$?
     # A lab user outside the group dialout starts it from the menu's command; the X server's
     # cookie is root's, so the user gets a copy.
+    # mktemp made the root's top folder 0700: as "/" of the fresh system it must let users in.
+    chmod 755 "$root"
     in_root "useradd -m lab 2>/dev/null || true"
+    # xvfb-run -a takes the first display number without a lock file in the root's /tmp, but
+    # the X servers of this machine share the numbers (their sockets are abstract): their lock
+    # files come along, so that the check does not reach another server of the same number.
+    cp -p /tmp/.X*-lock "$root/tmp/" 2>/dev/null || true
     splash_check "cp \"\$XAUTHORITY\" /tmp/lab.Xauthority && chown lab /tmp/lab.Xauthority &&
         su lab -c \"QT_QPA_PLATFORM=xcb DISPLAY=\$DISPLAY XAUTHORITY=/tmp/lab.Xauthority korvalen\""
     splash_rc=$?

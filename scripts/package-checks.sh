@@ -19,6 +19,13 @@ cd "$(dirname "$0")/.."
 appstream_owner_facts=(metadata-license-missing cid-desktopapp-is-not-rdns)
 
 bash scripts/package.sh
+# A missing validator must not pass for a clean result.
+for tool in desktop-file-validate appstreamcli lintian; do
+    command -v "$tool" >/dev/null || {
+        echo "package-checks: $tool is missing (bash scripts/packages.sh --extra)" >&2
+        exit 2
+    }
+done
 deb="$(ls build-package/korvalen_*_amd64.deb)"
 root="$(mktemp -d)"
 trap 'rm -rf "$root"' EXIT
@@ -50,7 +57,11 @@ for meta in "$root"/usr/share/metainfo/*.xml; do
         for known in "${appstream_owner_facts[@]}"; do
             [ "$tag" = "$known" ] && allowed=1
         done
-        [ "$allowed" -eq 1 ] || fail "AppStream: $level $tag"
+        if [ "$allowed" -eq 1 ]; then
+            echo "(waits for the project's owners: $tag)"
+        else
+            fail "AppStream: $level $tag"
+        fi
     done <<<"$out"
 done
 
