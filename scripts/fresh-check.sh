@@ -5,7 +5,9 @@
 #   2. bash scripts/run.sh    (packages, build, start), under xvfb-run with a time-out, checking
 #                             that the splash window appears within 60 s.
 # With --package it instead builds the Debian package here, installs it into a fresh root with
-# apt and checks "korvalen --version", the help texts in /usr/share/korvalen and the splash.
+# apt (no recommended packages) and checks "korvalen --version", the help texts in
+# /usr/share/korvalen, the shared settings folder, that "man korvalen" names every option of
+# --help, and the splash of the program started by a user outside the group dialout.
 #
 # Slow (a Debian root, the Qt development packages and a full build): run it by hand whenever
 # the set-up changes, not in every CI run. Needs root (debootstrap, chroot, mounts) and the
@@ -129,16 +131,43 @@ else
     deb="$(ls -t build-package/korvalen_*_amd64.deb | head -1)"
     cp "$deb" "$root/tmp/"
     set +e
+    echo "== apt install --no-install-recommends ./$(basename "$deb")"
     in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends /tmp/$(basename "$deb") >/dev/null"
     install_rc=$?
     in_root "korvalen --version"
     version_rc=$?
-    in_root "test -f /usr/share/korvalen/SetupHlp.txt && test -f /usr/share/korvalen/ViewHlp.txt"
-    help_rc=$?
+    # Every help text of the repository, where the installed program looks for it.
+    help_rc=0
+    for text in data/*Hlp.txt; do
+        in_root "test -f /usr/share/korvalen/$(basename "$text")" || {
+            echo "fresh-check: /usr/share/korvalen/$(basename "$text") is missing"
+            help_rc=1
+        }
+    done
+    in_root "test -d /var/lib/korvalen && test \"\$(stat -c %a /var/lib/korvalen)\" = 1777"
+    folder_rc=$?
+    # The manual page names every option --help lists (man itself is a tool of the check).
+    in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends man-db >/dev/null
+        manual=\$(MANWIDTH=80 man -P cat korvalen 2>/dev/null) && [ -n \"\$manual\" ] || exit 1
+        for option in \$(korvalen --help | grep -oE -- '--[a-z][a-z-]*' | sort -u); do
+            printf '%s\\n' \"\$manual\" | grep -qF -- \"\$option\" || { echo \"man korvalen lacks \$option\"; exit 1; }
+        done"
+    man_rc=$?
+    # A lab user outside the group dialout starts it from the menu's command; the X server's
+    # cookie is root's, so the user gets a copy.
+    # mktemp made the root's top folder 0700: as "/" of the fresh system it must let users in.
+    chmod 755 "$root"
     in_root "useradd -m lab 2>/dev/null || true"
-    splash_check "su lab -c \"QT_QPA_PLATFORM=xcb DISPLAY=\$DISPLAY XAUTHORITY=\$XAUTHORITY korvalen\""
+    # xvfb-run -a takes the first display number without a lock file in the root's /tmp, but
+    # the X servers of this machine share the numbers (their sockets are abstract): their lock
+    # files come along, so that the check does not reach another server of the same number.
+    cp -p /tmp/.X*-lock "$root/tmp/" 2>/dev/null || true
+    splash_check "cp \"\$XAUTHORITY\" /tmp/lab.Xauthority && chown lab /tmp/lab.Xauthority &&
+        su lab -c \"QT_QPA_PLATFORM=xcb DISPLAY=\$DISPLAY XAUTHORITY=/tmp/lab.Xauthority korvalen\""
     splash_rc=$?
     set -e
-    echo "fresh-check --package: install $install_rc, --version $version_rc, help texts $help_rc, splash $splash_rc"
-    [ "$install_rc" -eq 0 ] && [ "$version_rc" -eq 0 ] && [ "$help_rc" -eq 0 ] && [ "$splash_rc" -eq 0 ]
+    echo "fresh-check --package: install $install_rc, --version $version_rc, help texts $help_rc," \
+        "settings folder $folder_rc, manual page $man_rc, splash $splash_rc"
+    [ "$install_rc" -eq 0 ] && [ "$version_rc" -eq 0 ] && [ "$help_rc" -eq 0 ] &&
+        [ "$folder_rc" -eq 0 ] && [ "$man_rc" -eq 0 ] && [ "$splash_rc" -eq 0 ]
 fi

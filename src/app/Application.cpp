@@ -98,19 +98,25 @@ void Application::Start()
 
     QApplication::restoreOverrideCursor();
 
+    // A stored port whose device this user may not open is explained in a box of its own once
+    // the main window shows: the fix (joining a group) is outside the program.
+    QString portDenied;
     if (!state_.Config.SimulationMode) {
         if (!portWindow_)
             portWindow_ = std::make_unique<frmPortSettings>(state_, *link_, main_.get());
         portWindow_->StartInstrumentLink();
+        portDenied = link_->PermissionProblem(state_.Port.PortNumber);
     }
     connect(link_.get(), &InstrumentLink::ConnectionChanged, this, [this](bool connected) {
         if (connected)
             main_->acquisitionPage()->OnSourceRestored();
     });
 
-    connect(splash_, &frmSplash::OkPressed, this, [this] {
+    connect(splash_, &frmSplash::OkPressed, this, [this, portDenied] {
         splash_ = nullptr;
         main_->show();
+        if (!portDenied.isEmpty())
+            state_.ShowMessage(portDenied, mb::Exclamation);
         ReportRecoveredRecordings();
     });
 }

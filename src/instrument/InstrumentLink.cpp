@@ -2,6 +2,7 @@
 // check, start and stop. The frame cycle and the fault handling are in TransferCycle.cpp.
 #include "instrument/InstrumentLink.h"
 
+#include "instrument/DeviceAccess.h"
 #include "instrument/SerialDevices.h"
 
 #include <QFileInfo>
@@ -22,23 +23,13 @@ QString UnavailableText(int port)
     return PortName(port) + QStringLiteral(" is unavailable. Please select a different port.");
 }
 
-// A device counts as present when it opens, or when it is held by another program (its
-// lock file is taken, or it is open for exclusive use): that is what the user must see in
-// the list to understand why opening fails. A device this user may not use at all is left
-// out, as are missing ones.
-bool ProbeDevice(const QString &path)
+// The unavailable text, with the reason under it when the device exists: not the user's to
+// open, or held by a program its lock file names.
+QString OpenFailureText(int port, const QString &path)
 {
-    const QString openPath = DeviceOpenPath(path);
-    const QFileInfo info(openPath);
-    if (!info.exists() || !info.isReadable() || !info.isWritable())
-        return false;
-    QSerialPort probe;
-    probe.setPortName(openPath);
-    if (probe.open(QIODevice::ReadWrite)) {
-        probe.close();
-        return true;
-    }
-    return probe.error() == QSerialPort::PermissionError;
+    const QString reason = DeviceProblemLine(path);
+    return reason.isEmpty() ? UnavailableText(port)
+                            : UnavailableText(port) + QLatin1Char('\n') + reason;
 }
 
 } // namespace
@@ -79,6 +70,7 @@ void InstrumentLink::ReadPortSettings()
 void InstrumentLink::EnumeratePorts()
 {
     app_.Port.PortList.clear();
+    access_.fill(DeviceAccess::Absent);
     devices_ = store_.ResolveDevices(defaultDevices_ ? defaultDevices_() : QStringList());
     devicesResolved_ = true;
     // The open port is not closed for the probe: it is known to be usable, and closing it
@@ -88,7 +80,12 @@ void InstrumentLink::EnumeratePorts()
         const QString &path = devices_[number - 1];
         if (path.isEmpty())
             continue;
-        if ((!ownDevice.isEmpty() && DeviceOpenPath(path) == ownDevice) || ProbeDevice(path))
+        // A device that is held, or that this user may not open, is listed all the same: the
+        // user must see it to understand why opening it fails.
+        access_[number - 1] = (!ownDevice.isEmpty() && DeviceOpenPath(path) == ownDevice)
+                                  ? DeviceAccess::Usable
+                                  : ProbeDevice(path);
+        if (access_[number - 1] != DeviceAccess::Absent)
             app_.Port.PortList.append(PortName(number));
     }
 }
@@ -104,7 +101,7 @@ bool InstrumentLink::fncInitializeComPort(int32_t rate, int16_t port)
     openPath_ = (port >= 1 && port <= MaxPortNumber) ? devices_[port - 1] : QString();
     const bool opened = !openPath_.isEmpty() && OpenDevice(openPath_, rate);
     if (!opened)
-        SetStatusText(UnavailableText(port));
+        SetStatusText(OpenFailureText(port, openPath_));
     UpdateConnected();
     return opened;
 }
@@ -120,6 +117,11 @@ bool InstrumentLink::OpenDevice(const QString &path, int32_t rate)
     // Bytes beyond one frame stay in the system's queue, where the next transfer discards
     // them.
     port_.setReadBufferSize(ReceiveBufferSize);
+    // Neither is tried: Qt's open would fail anyway (or take the lock file of a program that
+    // holds the device), after creating a lock file of its own, once a second while the link
+    // retries.
+    if (!MayOpenDevice(port_.portName()) || FindDeviceHolder(port_.portName()))
+        return false;
     if (port_.open(QIODevice::ReadWrite))
         return true;
     port_.clearError();
@@ -150,6 +152,11 @@ bool InstrumentLink::fncCheckForValidPort()
     } else if (!app_.Port.PortList.contains(PortName(number))) {
         Q_EMIT PortChoiceRejected();
         SetStatusText(UnavailableText(number));
+        valid = false;
+    } else if (const QString denied = PermissionProblem(number); !denied.isEmpty()) {
+        // Listed, but no open will ever succeed for this user: as good as missing.
+        Q_EMIT PortChoiceRejected();
+        SetStatusText(UnavailableText(number) + QLatin1Char('\n') + denied);
         valid = false;
     }
     if (!status_.isEmpty())
@@ -194,6 +201,26 @@ QString InstrumentLink::DevicePath(int port) const
     if (port < 1 || port > MaxPortNumber)
         return QString();
     return devices_[port - 1];
+}
+
+DeviceAccess InstrumentLink::Access(int port) const
+{
+    if (port < 1 || port > MaxPortNumber)
+        return DeviceAccess::Absent;
+    return access_[port - 1];
+}
+
+QString InstrumentLink::PortEntryText(int port) const
+{
+    return Access(port) == DeviceAccess::NoPermission
+               ? PortName(port) + QStringLiteral(" (no permission)")
+               : PortName(port);
+}
+
+QString InstrumentLink::PermissionProblem(int port) const
+{
+    const QString path = DevicePath(port);
+    return path.isEmpty() ? QString() : NoPermissionText(path);
 }
 
 QString InstrumentLink::TimeStampText() const

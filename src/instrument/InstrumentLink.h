@@ -19,6 +19,7 @@
 #pragma once
 
 #include "app/AppState.h"
+#include "instrument/DeviceAccess.h"
 #include "instrument/PortStore.h"
 #include "instrument/SerialDevices.h"
 #include "instrument/SerialLine.h"
@@ -29,6 +30,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <functional>
 
 namespace korvalen {
@@ -77,6 +79,13 @@ public:
     // The device a port number stands for, as the last enumeration resolved it.
     QString DevicePath(int port) const;
     const DeviceMap &Devices() const { return devices_; }
+    // What the last enumeration found of the port's device.
+    DeviceAccess Access(int port) const;
+    // The port's entry in the port list: "COM3", or "COM3 (no permission)".
+    QString PortEntryText(int port) const;
+    // The explanation for a device of the port that this user may not open, as the device is
+    // now; empty when there is none.
+    QString PermissionProblem(int port) const;
     bool IsOpen() const { return port_.isOpen(); }
     bool IsRunning() const { return running_; }
     bool Busy() const { return busy_; }
@@ -125,6 +134,7 @@ private:
     QTimer tmrWrite; // a request that has not left the port within the write time-out is dropped
 
     DeviceMap devices_;
+    std::array<DeviceAccess, MaxPortNumber> access_{};
     bool devicesResolved_ = false;
     QString openPath_;   // the device of the port last opened or tried
     int openNumber_ = 0; // and its number

@@ -3,6 +3,7 @@
 #include "app/common/WindowHelpers.h"
 #include "instrument/SerialLine.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -10,7 +11,10 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvalen {
 
@@ -19,6 +23,8 @@ namespace {
 // 3180 × 2265 twips at 15 twips per pixel.
 constexpr int WindowWidth = 212;
 constexpr int WindowHeight = 151;
+// The width the window takes while its status text does not fit the usual size.
+constexpr int WideWindowWidth = 360;
 
 QGroupBox *FrameAround(const QString &title, QWidget *inner, QWidget *parent)
 {
@@ -41,6 +47,7 @@ frmPortSettings::frmPortSettings(AppState &app, InstrumentLink &link, QWidget *o
     connect(&link_, &InstrumentLink::PortChoiceRejected, this,
             &frmPortSettings::ShowRejectedChoice);
     connect(cboPort, &QComboBox::currentIndexChanged, this, &frmPortSettings::UpdateDeviceLine);
+    connect(cboPort, &QComboBox::activated, this, &frmPortSettings::PortPicked);
     connect(cmdOK, &QPushButton::clicked, this, &frmPortSettings::cmdOKClicked);
     // Cancel and Escape hide the window and change nothing.
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -115,9 +122,14 @@ void frmPortSettings::Load()
     app_.Port.PortValid = link_.fncCheckForValidPort();
 
     cboPort->clear();
-    cboPort->addItems(app_.Port.PortList);
+    for (const QString &name : std::as_const(app_.Port.PortList)) {
+        const int number = PortNumberOfName(name);
+        cboPort->addItem(link_.PortEntryText(number), number);
+    }
     if (cboPort->count() > 0)
         cboPort->setCurrentIndex(0);
+    // The list opens wide enough for "COM12 (no permission)".
+    cboPort->view()->setMinimumWidth(cboPort->view()->sizeHintForColumn(0) + 8);
     cboBitRate->clear();
     cboBitRate->addItems(BitRateNames());
     cboBitRate->setCurrentIndex(cboBitRate->findText(QStringLiteral("9600")));
@@ -162,7 +174,7 @@ void frmPortSettings::SetPortComboBox()
         return;
     QStringList entries;
     for (int i = 0; i < cboPort->count(); ++i)
-        entries.append(cboPort->itemText(i));
+        entries.append(PortName(cboPort->itemData(i).toInt()));
     cboPort->setCurrentIndex(PreferredEntry(entries, app_.Port.PortNumber, true));
 }
 
@@ -178,7 +190,7 @@ void frmPortSettings::cmdOKClicked()
 {
     link_.SetStatusText(QString());
     app_.Port.BitRate = cboBitRate->currentText().toInt();
-    app_.Port.PortNumber = static_cast<int16_t>(PortNumberOfName(cboPort->currentText()));
+    app_.Port.PortNumber = static_cast<int16_t>(SelectedPortNumber());
     link_.fncInitializeComPort(app_.Port.BitRate, app_.Port.PortNumber);
     app_.Port.PortValid = link_.fncCheckForValidPort();
     if (!app_.Port.PortValid)
@@ -210,23 +222,86 @@ void frmPortSettings::ShowRejectedChoice()
 void frmPortSettings::ShowStatus(const QString &text)
 {
     txtStatus->setPlainText(text);
+    FitToStatus();
+}
+
+// The usual status texts fit the window's own size. A reason under them (the process that holds
+// the port, or the command that gives access to it) is long: the window then grows, wider and
+// as much taller as the text needs, so that nothing has to be scrolled to; it returns to its
+// size when the text is short again. A hidden or minimised window has no reliable geometry to
+// measure: it is fitted when it shows.
+void frmPortSettings::FitToStatus()
+{
+    if (!isVisible() || isMinimized())
+        return;
+    const QSize base(WindowWidth, WindowHeight);
+    const QString text = txtStatus->toPlainText();
+    const QFontMetrics metrics(txtStatus->font());
+    auto textHeight = [&](int width) {
+        return metrics.boundingRect(QRect(0, 0, std::max(width, 1), 100000), Qt::TextWordWrap, text)
+            .height();
+    };
+    // The status box takes all the room the window gains in either direction.
+    layout()->activate();
+    const int margin = 2 * static_cast<int>(txtStatus->document()->documentMargin()) + 2;
+    const QSize room = txtStatus->viewport()->size() - (size() - base) - QSize(margin, margin);
+    QSize wanted = base;
+    if (!text.isEmpty() && textHeight(room.width()) > room.height()) {
+        const int wider = room.width() + WideWindowWidth - WindowWidth;
+        const int slack = metrics.lineSpacing() / 2;
+        wanted = QSize(WideWindowWidth,
+                       WindowHeight + std::max(0, textHeight(wider) + slack - room.height()));
+    }
+    if (wanted != size())
+        setFixedSize(wanted);
+}
+
+void frmPortSettings::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    FitToStatus();
+}
+
+void frmPortSettings::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        FitToStatus();
+}
+
+int frmPortSettings::SelectedPortNumber() const
+{
+    return cboPort->currentIndex() < 0 ? 0 : cboPort->currentData().toInt();
+}
+
+// The status box tells at once why an entry marked "(no permission)" cannot be used; picking
+// another entry takes the explanation away again.
+void frmPortSettings::PortPicked()
+{
+    const QString denied = link_.PermissionProblem(SelectedPortNumber());
+    if (!denied.isEmpty()) {
+        link_.SetStatusText(denied);
+        shownPermission_ = denied;
+    } else if (!shownPermission_.isEmpty() && link_.StatusText() == shownPermission_) {
+        link_.SetStatusText(QString());
+        shownPermission_.clear();
+    }
 }
 
 void frmPortSettings::UpdateDeviceLine()
 {
-    const int number = PortNumberOfName(cboPort->currentText());
+    const int number = SelectedPortNumber();
     if (number <= 0) {
         SetValueText(lblDevice, QString());
         lblDevice->setToolTip(QString());
         return;
     }
     const QString device = link_.DevicePath(number);
-    const QString full = cboPort->currentText() + QStringLiteral(": ") +
+    const QString full = PortName(number) + QStringLiteral(": ") +
                          (device.isEmpty() ? QStringLiteral("no device") : device);
     // Long by-id names are shortened in the middle, where they differ least.
     SetValueText(lblDevice,
-                 lblDevice->fontMetrics().elidedText(full, Qt::ElideMiddle, WindowWidth - 12),
-                 full);
+                 lblDevice->fontMetrics().elidedText(full, Qt::ElideMiddle, width() - 12), full);
     lblDevice->setToolTip(full);
 }
 

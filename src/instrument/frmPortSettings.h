@@ -13,6 +13,7 @@
 class QComboBox;
 class QGroupBox;
 class QKeyEvent;
+class QShowEvent;
 class QLabel;
 class QPlainTextEdit;
 class QPushButton;
@@ -47,6 +48,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void BuildControls();
@@ -54,10 +57,14 @@ private:
     void cmdOKClicked();
     void ShowRejectedChoice();
     void ShowStatus(const QString &text);
+    void FitToStatus();
     void UpdateDeviceLine();
+    void PortPicked();
+    int SelectedPortNumber() const; // 0 when no entry is selected
 
     AppState &app_;
     InstrumentLink &link_;
+    QString shownPermission_; // the explanation PortPicked put into the status box
 };
 
 } // namespace korvalen

@@ -4,6 +4,7 @@
 #include "instrument/SerialDevices.h"
 #include "instrument/SerialLine.h"
 
+#include <QCoreApplication>
 #include <QSerialPort>
 #include <QSettings>
 
@@ -150,12 +151,17 @@ TEST_F(PortLayer, TheOpenPortStaysOpenAndListedThroughAnEnumeration)
 TEST_F(PortLayer, AHeldMissingOrUnmappedPortFailsToOpenWithTheUnavailableText)
 {
     rig.link->EnumeratePorts();
+    // The held one names its holder (this test, through Qt's lock file) on a line of its own.
+    const QString heldBy = QStringLiteral("\n(used by process %1, %2)")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QCoreApplication::applicationName());
     for (int16_t number : {int16_t(3), int16_t(2), int16_t(4), int16_t(17)}) {
         rig.link->SetStatusText(QString());
         EXPECT_FALSE(rig.link->fncInitializeComPort(9600, number)) << number;
         EXPECT_EQ(rig.link->StatusText(), QStringLiteral("COM%1 is unavailable. Please select a "
                                                          "different port.")
-                                              .arg(number));
+                                                  .arg(number) +
+                                              (number == 3 ? heldBy : QString()));
         EXPECT_FALSE(rig.link->IsOpen());
     }
     rig.link->SetStatusText(QString());

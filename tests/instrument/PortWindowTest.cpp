@@ -20,6 +20,14 @@ using test::LinkRig;
 using test::PtyPair;
 using test::WriteStore;
 
+// What the status box says under the unavailable text of COM3, which this test holds.
+QString HeldBy()
+{
+    return QStringLiteral("(used by process %1, %2)")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QCoreApplication::applicationName());
+}
+
 // COM2 is a free pseudo-terminal, COM3 one held by another user of the port.
 class PortWindow : public testing::Test
 {
@@ -83,7 +91,7 @@ TEST_F(PortWindow, OkOnAHeldPortStaysOpenWithTheReason)
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(rig.app.Port.PortValid);
     EXPECT_EQ(window->txtStatus->toPlainText(),
-              QStringLiteral("COM3 is unavailable. Please select a different port."));
+              QStringLiteral("COM3 is unavailable. Please select a different port.\n") + HeldBy());
 }
 
 // Neither button is the default: Enter in a list must not open and test a port.
@@ -143,7 +151,7 @@ TEST_F(PortWindow, StartSelectsThePortInUseAndShowsItselfOnlyWhenOpeningFails)
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->isMinimized());
     EXPECT_EQ(window->txtStatus->toPlainText(),
-              QStringLiteral("COM3 is unavailable. Please select a different port."));
+              QStringLiteral("COM3 is unavailable. Please select a different port.\n") + HeldBy());
     window->StopInstrumentLink();
     EXPECT_FALSE(window->isVisible());
 }

@@ -69,9 +69,23 @@ QString JoinPath(const QString &folder, const QString &fileName)
     return folder + QLatin1Char('/') + fileName;
 }
 
+#ifndef KORVALEN_DATA_DIR
+#define KORVALEN_DATA_DIR ""
+#endif
+
 QString AppFilePath(const QString &fileName)
 {
-    return JoinPath(QCoreApplication::applicationDirPath(), fileName);
+    return AppFilePath(fileName, QCoreApplication::applicationDirPath(),
+                       QStringLiteral(KORVALEN_DATA_DIR));
+}
+
+QString AppFilePath(const QString &fileName, const QString &programDir, const QString &dataDir)
+{
+    const QString beside = JoinPath(programDir, fileName);
+    if (dataDir.isEmpty() || QFile::exists(beside))
+        return beside;
+    const QString shared = JoinPath(dataDir, fileName);
+    return QFile::exists(shared) ? shared : beside;
 }
 
 bool FileExists(const QString &path)

@@ -71,8 +71,11 @@ QString FormatDateOnly(const QDateTime &t);  // "dd.mmm.yyyy"
 // Parses "hh:mm:ss dd.mmm.yyyy"; an invalid QDateTime when the text has another form.
 QDateTime ParseStamp(const QString &text);
 
-// The program's folder joined with a file name, with exactly one separator between them.
+// The program's folder joined with a file name, with exactly one separator between them. When
+// no such file is beside the program (an installed program), the file of that name in the
+// installed data folder (/usr/share/korvalen) when there is one.
 QString AppFilePath(const QString &fileName);
+QString AppFilePath(const QString &fileName, const QString &programDir, const QString &dataDir);
 QString JoinPath(const QString &folder, const QString &fileName);
 
 // True when the file can be opened for reading.

@@ -1,0 +1,44 @@
+#include "app/common/Helpers.h"
+#include "support/TestDir.h"
+
+#include <QDir>
+
+#include <gtest/gtest.h>
+
+namespace korvalen {
+namespace {
+
+// A help text beside the program wins; an installed program finds it in the data folder.
+TEST(AppFilePath, BesideTheProgramFirstThenTheDataFolder)
+{
+    const struct
+    {
+        const char *name;
+        bool beside;
+        bool shared;
+        bool expectShared;
+    } cases[] = {
+        {"beside the program only", true, false, false},
+        {"in the data folder only", false, true, true},
+        {"in both", true, true, false},
+        {"in neither: the program's folder, for the message", false, false, false},
+    };
+    for (const auto &c : cases) {
+        test::TestDir program, data;
+        const QString file = QStringLiteral("SetupHlp.txt");
+        if (c.beside)
+            test::TestDir::WriteBytes(program.File(file), "beside");
+        if (c.shared)
+            test::TestDir::WriteBytes(data.File(file), "shared");
+        EXPECT_EQ(AppFilePath(file, program.Path(), data.Path()),
+                  c.expectShared ? data.File(file) : program.File(file))
+            << c.name;
+    }
+    test::TestDir program;
+    EXPECT_EQ(AppFilePath(QStringLiteral("ViewHlp.txt"), program.Path(), QString()),
+              program.File(QStringLiteral("ViewHlp.txt")))
+        << "no data folder";
+}
+
+} // namespace
+} // namespace korvalen
