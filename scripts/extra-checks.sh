@@ -38,3 +38,7 @@ if [ -x scripts/fuzz.sh ]; then
     bash scripts/fuzz.sh "$fuzz_seconds"
     done_step
 fi
+
+step "the Debian package and its checks"
+bash scripts/package-checks.sh
+done_step

@@ -15,7 +15,7 @@ PACKAGES=(
 )
 # The extra checks (sanitizers, fuzzing, package checks) need a few more.
 if [ "${1:-}" = "--extra" ]; then
-    PACKAGES+=(clang libclang-rt-14-dev)
+    PACKAGES+=(clang libclang-rt-14-dev desktop-file-utils appstream lintian dpkg-dev file)
 fi
 missing=()
 for p in "${PACKAGES[@]}"; do
