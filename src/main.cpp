@@ -49,6 +49,9 @@ int main(int argc, char **argv)
     QCoreApplication::setOrganizationName(QStringLiteral("Korvalen"));
     QCoreApplication::setApplicationName(QStringLiteral("korvalen"));
     QCoreApplication::setApplicationVersion(VersionText);
+    // Ties the windows to their menu entry (its icon and name) on desktops that ask.
+    QGuiApplication::setDesktopFileName(options.ChannelCount == 8 ? QStringLiteral("korvalen-8")
+                                                                  : QStringLiteral("korvalen"));
     QApplication::setQuitOnLastWindowClosed(false); // the main window's exit decides
 
     QString notice;

@@ -16,6 +16,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
@@ -49,9 +50,12 @@ void Application::Start()
 
     state_.Settings =
         std::make_unique<SettingsStore>(JoinPath(state_.Config.SettingsDir, SettingsFileName));
-    const QString dataDir =
-        GetDataDir(QCoreApplication::applicationDirPath(),
-                   QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    // "Data" beside the program, unless the program is installed in the system's program
+    // folder (even root must not fill /usr/bin with measurement files): then the documents'.
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString programDir = QCoreApplication::applicationDirPath();
+    const bool installed = QDir(programDir) == QDir(QStringLiteral(KORVALEN_INSTALL_BINDIR));
+    const QString dataDir = GetDataDir(installed ? documents : programDir, documents);
     state_.Settings->LoadSettings(state_.Data, state_.Config.ChannelCount, dataDir, clock_.Now());
 
     // Records a dead run left unflushed reach their measurement files before this run makes
