@@ -139,7 +139,7 @@ TEST_F(ReportWindowTest, TheRecordSearchFindsARecordForgetsItWithTheFileAndClose
     QTest::keyClicks(search->txtEntry(), QStringLiteral("35"));
     QTest::keyClick(search->txtEntry(), Qt::Key_Return);
     EXPECT_EQ(search->lblStatus()->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(search->lblRtn(0)->text(), QStringLiteral("00:00:35 05.Mar.2026"));
+    EXPECT_EQ(search->lblRtn(0)->text(), QStringLiteral("00:00:35\n05.Mar.2026"));
     // Record 35 of channel 1: -23.4 + 3.5 mV.
     EXPECT_EQ(search->lblRtn(1)->text(), QStringLiteral("-19.9"));
     report->mnuTools(3)->trigger();
