@@ -2,8 +2,10 @@
 // lines) into list pages, without the window, against a baseline that only reads the same
 // file in the same blocks and counts its lines with memchr. The loader's counters give both
 // times (the best of the runs), their ratio (goal: at most 3), and the memory the pages add
-// as a multiple of the file's size (goal: at most 3).
+// as a multiple of the file's size (goal: at most 3). The CSV export of the same file is
+// measured against the same baseline and the loader, run for run.
 #include "GeneratedFile.h"
+#include "measurefile/CsvExport.h"
 #include "report/ReportLoader.h"
 
 #include <QFile>
@@ -138,5 +140,57 @@ void BM_LoadPages(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * file.size);
 }
 BENCHMARK(BM_LoadPages)->Unit(benchmark::kMillisecond);
+
+// The report's "Export CSV...": the reading into the table (done in slices from the event
+// loop) and the write with its sync to the disk (done on a worker), each timed, the best of
+// the runs; then the loader and the baseline as often in the same run.
+void BM_ExportCsv(benchmark::State &state)
+{
+    const LargeFile &file = File();
+    const QString out = file.dir.filePath(QStringLiteral("large.csv"));
+    double bestRead = std::numeric_limits<double>::max();
+    double bestWrite = std::numeric_limits<double>::max();
+    double bestTotal = std::numeric_limits<double>::max();
+    qint64 records = 0;
+    for (auto _ : state) {
+        const Clock::time_point start = Clock::now();
+        measure::CsvExporter exporter(file.path);
+        const measure::CsvTable table = exporter.TakeTable();
+        const Clock::time_point read = Clock::now();
+        const measure::CsvExportResult result = measure::WriteCsvTable(table, out);
+        const Clock::time_point written = Clock::now();
+        if (!result.Ok) {
+            state.SkipWithError(result.Error.toStdString().c_str());
+            break;
+        }
+        records = result.Records;
+        bestRead = std::min(bestRead, Seconds(read - start));
+        bestWrite = std::min(bestWrite, Seconds(written - read));
+        bestTotal = std::min(bestTotal, Seconds(written - start));
+    }
+    const int runs = std::max<int>(3, static_cast<int>(state.iterations()));
+    double loader = std::numeric_limits<double>::max();
+    double baseline = std::numeric_limits<double>::max();
+    for (int i = 0; i < runs; ++i) {
+        auto report = std::make_unique<ReportState>();
+        Clock::time_point start = Clock::now();
+        Load(*report, file.path);
+        loader = std::min(loader, Seconds(Clock::now() - start));
+        start = Clock::now();
+        benchmark::DoNotOptimize(CountLines(file.path));
+        baseline = std::min(baseline, Seconds(Clock::now() - start));
+    }
+    state.counters["records"] = static_cast<double>(records);
+    state.counters["export_ms"] = bestTotal * 1000.0;
+    state.counters["read_ms"] = bestRead * 1000.0;
+    state.counters["write_ms"] = bestWrite * 1000.0;
+    state.counters["loader_ms"] = loader * 1000.0;
+    state.counters["baseline_ms"] = baseline * 1000.0;
+    state.counters["export_x_baseline"] = bestTotal / baseline;
+    state.counters["export_x_loader"] = bestTotal / loader;
+    state.counters["csv_MB"] = static_cast<double>(QFile(out).size()) / 1e6;
+    state.SetBytesProcessed(state.iterations() * file.size);
+}
+BENCHMARK(BM_ExportCsv)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -30,8 +30,6 @@ struct PrintHooks
     std::function<void(QPainter &painter, const QRect &target)> RenderGraph;
     // Leaves the chart as a print does: the printed content, with 50 points.
     std::function<void()> RestoreGraph;
-
-    bool GraphWired() const { return FillGraphForPrint && RenderGraph; }
 };
 
 // "Please be patient, printing the report in graph..." or "... in text...".

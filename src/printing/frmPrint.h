@@ -26,7 +26,6 @@ namespace korvalen {
 class AppState;
 
 inline const QString PrintCaption = QStringLiteral("Print Current Report");
-inline const QString GraphNotWiredMessage = QStringLiteral("This window is not available yet.");
 
 class frmPrint final : public QDialog
 {

@@ -54,10 +54,6 @@ void frmPrint::cmdPrintClicked(int index)
         FocusFrom();
         return;
     }
-    if (choice.Graph && !hooks_.GraphWired()) {
-        ShowMessage(messages_, GraphNotWiredMessage, mb::Exclamation);
-        return;
-    }
     QString pdfPath;
     if (PdfChosen()) {
         pdfPath = ChoosePdfFile(messages_, QFileInfo(report_.ReportPath).absolutePath(),

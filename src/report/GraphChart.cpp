@@ -19,10 +19,13 @@ namespace korvalen {
 
 namespace {
 
-// The metric twin of the face the chart was designed in.
-QFont ChartFont(int points, bool bold = false)
+// The metric twin of the face the chart was designed in, sized in pixels: a print draws the
+// chart scaled onto the page, and a font sized in points would be sized again for the
+// printer's resolution.
+QFont ChartFont(int pixels, bool bold = false)
 {
-    QFont font(QStringLiteral("Liberation Sans"), points);
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(pixels);
     font.setBold(bold);
     return font;
 }
@@ -86,8 +89,8 @@ GraphChart::GraphChart(QWidget *parent)
     , y_(new QValueAxis)
     , points_(new GraphPointAxis(chart_))
 {
-    chart_->setTitleFont(ChartFont(10, true));
-    chart_->legend()->setFont(ChartFont(8));
+    chart_->setTitleFont(ChartFont(13, true));
+    chart_->legend()->setFont(ChartFont(11));
     chart_->legend()->setAlignment(Qt::AlignRight);
     chart_->setBackgroundRoundness(0);
 
@@ -100,8 +103,8 @@ GraphChart::GraphChart(QWidget *parent)
     x_->setTickCount(2);
     points_->SetTitle(QStringLiteral("Record Point"));
     y_->setTitleText(QStringLiteral("mV"));
-    y_->setTitleFont(ChartFont(9));
-    y_->setLabelsFont(ChartFont(8));
+    y_->setTitleFont(ChartFont(12));
+    y_->setLabelsFont(ChartFont(11));
     // Shortest form: 22000, 7.5, 0.00025, 1.5e-05.
     y_->setLabelFormat(QStringLiteral("%g"));
     chart_->addAxis(x_, Qt::AlignBottom);

@@ -147,23 +147,22 @@ void GraphDriver::DynUpdate(const std::array<float, 8> &values, int32_t n)
         model_.SetValue(static_cast<int>(s) + 1, j + 1, values[static_cast<size_t>(slot)]);
     }
     Draw();
+}
 
-    if (state_.Pages.SeparatorEndsPage()) {
-        {
-            // The new page is empty: the block on the chart goes on there as it is.
-            FlagGuard breaking(livePageBreak_);
-            if (out_.CreateNewPage)
-                out_.CreateNewPage();
-            else
-                state_.Pages.AddPage();
-        }
-        state_.GraphPage = state_.LastPage();
-        state_.TextPage = state_.GraphPage;
-        state_.GraphOffset = n;
-        state_.GraphRecords = 0;
-        state_.PageRecordCount = 0;
-        SetScrollRange(true);
+void GraphDriver::FollowNewPage(int32_t offset)
+{
+    {
+        // The new page holds no more than the record just stored: the chart is not refilled.
+        FlagGuard breaking(livePageBreak_);
+        if (out_.SelectPageTab)
+            out_.SelectPageTab(state_.LastPage());
     }
+    state_.GraphPage = state_.LastPage();
+    state_.TextPage = state_.GraphPage;
+    state_.GraphOffset = offset;
+    state_.GraphRecords = 0;
+    state_.PageRecordCount = 0;
+    SetScrollRange(true);
 }
 
 void GraphDriver::GraphPageChanged(int page)
@@ -192,6 +191,18 @@ void GraphDriver::PointClicked(int set, int point)
     const std::optional<QString> text = PointClickText(model_, state_.DataType, set, point);
     if (text)
         messages_.Show(*text, mb::Information | mb::Silent, ProgramTitle);
+}
+
+void GraphDriver::FillForPrint(qint64 from, qint64 to, const QString &title)
+{
+    UpdateGraph(static_cast<int>(to - state_.GraphOffset), static_cast<int>(to - from + 1), true);
+    model_.Title = title;
+}
+
+void GraphDriver::EndPrint()
+{
+    model_.SetNumPoints(NormalPoints);
+    Draw();
 }
 
 } // namespace korvalen::report

@@ -29,10 +29,8 @@ struct GraphOutput
 {
     std::function<void()> Draw;          // the grid changed: draw it
     std::function<void()> ScrollChanged; // the scroll bar's range or value changed
+    // Selects the page's tab (which comes back as GraphPageChanged in graph mode).
     std::function<void(int page)> SelectPageTab;
-    // Adds a list page and selects its tab (which comes back as GraphPageChanged in graph
-    // mode). Without it the page is added to the page set directly.
-    std::function<void()> CreateNewPage;
     // A page change in Full view would plot too many points: the view went back to Normal.
     std::function<void()> ViewForcedNormal;
 };
@@ -64,6 +62,10 @@ public:
 
     // Adds record n live with the eight values of the report's data type.
     void DynUpdate(const std::array<float, 8> &values, int32_t n);
+    // The live recording goes on in a new last page, which begins after record `offset`: the
+    // graph page and the text page follow it, its tab is selected, and the block on the chart
+    // goes on as it is.
+    void FollowNewPage(int32_t offset);
     // Begins a new block of 50 points at record n: labels (when asked) and no values.
     void DynResetGraph(bool labels, int32_t n);
 
@@ -72,6 +74,13 @@ public:
 
     // A click on a plotted point (set and point from 1): the information message.
     void PointClicked(int set, int point);
+
+    // Fills the grid with records from..to of the graph page for the printer, titled `title`,
+    // without drawing it.
+    void FillForPrint(qint64 from, qint64 to, const QString &title);
+    // After a print the chart keeps the printed content, cut or padded to 50 points, and
+    // shows it until the next refill.
+    void EndPrint();
 
     const GraphModel &Model() const { return model_; }
     GraphModel &Model() { return model_; }

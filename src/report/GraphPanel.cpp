@@ -1,8 +1,8 @@
 #include "report/GraphPanel.h"
 
 #include "report/GraphChart.h"
-#include "report/SelectDialog.h"
 
+#include <QCoreApplication>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -45,12 +45,6 @@ GraphPanel::GraphPanel(ReportState &state, int channelCount, MessageSeam &messag
     out.SelectPageTab = [this](int page) {
         if (hooks_.SelectPageTab)
             hooks_.SelectPageTab(page);
-    };
-    out.CreateNewPage = [this] {
-        if (hooks_.CreateNewPage)
-            hooks_.CreateNewPage();
-        else
-            state_.Pages.AddPage();
     };
     out.ViewForcedNormal = [this] {
         UpdateScrollBarVisible();
@@ -98,13 +92,27 @@ void GraphPanel::UpdateScrollBarVisible()
     scroll_->setVisible(state_.ViewMode == 1 && !state_.ReportAutoUpdate);
 }
 
-void GraphPanel::OpenSelector()
+SelectFrame::Context GraphPanel::SelectorContext()
 {
-    SelectFrame::Context context{state_, channelCount_,
-                                 [this] { return graph_.Model().NumPoints(); },
-                                 [this] { graph_.RedrawGraph(); }, messages_};
-    SelectDialog dialog(context, window());
-    dialog.exec();
+    return SelectFrame::Context{state_, channelCount_,
+                                [this] { return graph_.Model().NumPoints(); },
+                                [this] { graph_.RedrawGraph(); }, messages_};
+}
+
+void GraphPanel::RenderForPrint(QPainter &painter, const QRect &target)
+{
+    // A page is larger and of another shape than the screen's chart: a chart of the page's
+    // shape, about as many pixels wide as the screen's, is laid out and drawn scaled to the
+    // page. Its fonts are sized in pixels, so that they scale with it.
+    constexpr int Width = 1000;
+    GraphChart chart;
+    chart.setAttribute(Qt::WA_DontShowOnScreen);
+    chart.resize(Width, std::max(1, Width * target.height() / std::max(1, target.width())));
+    chart.show();
+    chart.Draw(graph_.Model());
+    // The chart lays its items out on posted requests: those alone are served, no other event.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    chart.render(&painter, QRectF(target), QRect(), Qt::KeepAspectRatio);
 }
 
 } // namespace korvalen

@@ -6,6 +6,7 @@
 #include "app/common/Seams.h"
 #include "report/GraphDriver.h"
 #include "report/ReportState.h"
+#include "report/SelectFrame.h"
 
 #include <QWidget>
 
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 
+class QPainter;
 class QScrollBar;
 
 namespace korvalen {
@@ -26,9 +28,8 @@ public:
     struct Hooks
     {
         std::function<void(const QString &caption)> SetCaption;
+        // The selected tab comes back as GraphPageChanged in graph mode.
         std::function<void(int page)> SelectPageTab;
-        // CreateNewPage(select = true); the selected tab comes back as GraphPageChanged.
-        std::function<void()> CreateNewPage;
         // A page change in Full view went back to Normal view ("&Normal" checked, the scroll
         // bar is shown by the panel).
         std::function<void()> ViewForcedNormal;
@@ -53,8 +54,12 @@ public:
     // on the last page): its values in the report's data type go to DynUpdate.
     void RecordAppended(const QByteArray &block, int32_t n);
     void GraphPageChanged(int page) { graph_.GraphPageChanged(page); }
-    // "&Chan Selector": the selector, modal.
-    void OpenSelector();
+    // What the channel selector works on: the report state, the chart's point count for the
+    // point limit, and the redraw after "&Apply".
+    SelectFrame::Context SelectorContext();
+    // Draws the grid as it stands into `target` of the painter's device (the printer's page),
+    // through a chart of the target's shape: the chart on the screen is not touched.
+    void RenderForPrint(QPainter &painter, const QRect &target);
     // "&Full" is refused when every record of the graph page would plot too many points.
     bool FullViewRefused() const;
     // The scroll bar shows in Normal view while the report does not follow the recording.

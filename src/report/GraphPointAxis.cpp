@@ -19,9 +19,12 @@ constexpr int Gap = 3;
 GraphPointAxis::GraphPointAxis(QChart *chart)
     : QGraphicsItem(chart)
     , chart_(chart)
-    , labelFont_(QStringLiteral("Liberation Sans"), 8)
-    , titleFont_(QStringLiteral("Liberation Sans"), 9)
 {
+    // In pixels, as the chart's other texts, so that a print scales them with the chart.
+    labelFont_.setFamily(QStringLiteral("Liberation Sans"));
+    labelFont_.setPixelSize(11);
+    titleFont_.setFamily(QStringLiteral("Liberation Sans"));
+    titleFont_.setPixelSize(12);
     setZValue(10);
     setAcceptedMouseButtons(Qt::NoButton);
 }

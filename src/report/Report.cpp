@@ -1,8 +1,10 @@
 // The window as a whole: opening, the fixed size, closing, the menus' enabling and the ESC key.
 #include "report/Report.h"
 
+#include "printing/frmPrint.h"
 #include "report/ReportLoader.h"
 #include "report/frmCommon.h"
+#include "report/frmSrch.h"
 
 #include <QAction>
 #include <QApplication>
@@ -20,6 +22,7 @@ Report::Report(AppState &state, ReportWindowHooks hooks, QWidget *parent)
     , R(state.Report)
     , hooks_(std::move(hooks))
     , launcher_(report::SystemLauncher())
+    , exportCsv_(state.Messages)
 {
     setObjectName(QStringLiteral("Report"));
     // Minimise but no maximise; the size is fixed.
@@ -39,7 +42,6 @@ Report::Report(AppState &state, ReportWindowHooks hooks, QWidget *parent)
     R.GraphPage = 0;
     R.ShownBytes = 0;
     R.ViewMode = 1;
-    R.NumPoints = 50;
     modeTab_ = 1;
 
     BuildMenus();
@@ -83,6 +85,7 @@ Report::~Report()
 void Report::EnableReportMenus(bool on)
 {
     mnuFile_[5]->setEnabled(on);
+    mnuFile_[6]->setEnabled(on);
     mnuView_[3]->setEnabled(on);
     const bool views = on && modeTab_ == 1 && !R.ReportOnDataFile;
     mnuView_[0]->setEnabled(views);
@@ -99,6 +102,8 @@ void Report::closeEvent(QCloseEvent *event)
     R.ReportOpen = false;
     if (search_)
         search_->close();
+    if (print_)
+        print_->reject();
     CloseBusyWindow();
     event->accept();
 }
@@ -156,6 +161,11 @@ QListView *Report::lstData(int page) const
 frmCommon *Report::BusyWindow() const
 {
     return busy_.data();
+}
+
+frmSrch *Report::SearchWindow() const
+{
+    return search_.data();
 }
 
 QAction *Report::mnuFile(int index) const

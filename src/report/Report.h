@@ -1,10 +1,12 @@
-// The report window: one measurement file as list pages of text (or as the graph, which other
-// parts of the program draw into the graph panel), its loading in slices with progress and
-// ESC, the following of the file being recorded ("Update &Now", "Update &Auto."), and the
-// menus that open the selector, the record search, printing and the tools.
+// The report window: one measurement file as list pages of text or as the graph, its loading
+// in slices with progress and ESC, the following of the file being recorded ("Update &Now",
+// "Update &Auto."), and the menus that open the selector, the record search, printing, the
+// CSV export and the tools.
 #pragma once
 
 #include "app/AppState.h"
+#include "measurefile/CsvExportCommand.h"
+#include "printing/ReportPrint.h"
 #include "report/ReportWindowHooks.h"
 #include "report/ToolPrograms.h"
 
@@ -26,7 +28,10 @@ class QTimer;
 
 namespace korvalen {
 
+class GraphPanel;
 class frmCommon;
+class frmPrint;
+class frmSrch;
 
 namespace report {
 class PageModel;
@@ -87,6 +92,10 @@ public:
     QAction *mnuBack() const { return mnuBack_; }
     QAction *mnuHelp() const { return mnuHelp_; }
     frmCommon *BusyWindow() const;
+    // The graph panel in picMode(0): the chart and the scroll bar `HScroll`.
+    GraphPanel *Graph() const { return graph_; }
+    frmSrch *SearchWindow() const;
+    const measure::CsvExportCommand &CsvExport() const { return exportCsv_; }
 
     void SetLauncher(report::ProgramLauncher launcher) { launcher_ = std::move(launcher); }
     // Tests load in small slices, to act in the middle of a load.
@@ -102,6 +111,7 @@ private:
     // ReportLayout.cpp
     void BuildMenus();
     void BuildControls();
+    void BuildGraphPanel(QWidget *panel);
     void BuildTextPanel(QWidget *panel);
     void LayoutControls();
     void ApplyFixedSize();
@@ -114,7 +124,12 @@ private:
     void ChooseView(bool full);
     void StartTool(const QStringList &candidates, const QString &noneMessage);
     void ShowHelpFile();
-    void NotAvailable();
+    void OpenSelector();
+    void OpenSearch();
+    void OpenPrint();
+    printing::PrintHooks PrintHooksOfGraph();
+    void ExportCsv();
+    void ShowExportProgress();
     void ShowModePanel(bool show);
     void BringListToFront(int page);
     void SelectPageTab(int page);
@@ -130,6 +145,7 @@ private:
     void AfterFullLoad(const QString &notice);
     void AfterUpdateLoad();
     void InitGraphDraw();
+    void ShowTitle();
     void ResetPages();
     void SyncPages(bool all);
     void SetBusyCursor(bool on);
@@ -138,7 +154,9 @@ private:
     void UpdateNow();
     void UpdateAutoClicked();
     void SetAutoUpdate(bool on);
-    void ShowBusyWindow();
+    bool FlushShownRecording();
+    void ShowBusyWindow(); // "Please be patient, loading data..."
+    void ShowBusyWindow(const QString &message);
     void CloseBusyWindow();
 
     AppState &state_;
@@ -152,13 +170,14 @@ private:
     std::array<QLabel *, 3> infoLabels_{};
     std::array<QLineEdit *, 3> txtInfo_{};
     QPlainTextEdit *txtHead_ = nullptr;
+    GraphPanel *graph_ = nullptr;
     QStackedWidget *listStack_ = nullptr;
     std::vector<QListView *> lists_;
     std::vector<report::PageModel *> models_;
     report::TabbedLineDelegate *delegate_ = nullptr;
     QTabBar *Pages_ = nullptr;
     QLabel *lblStatus_ = nullptr;
-    std::array<QAction *, 8> mnuFile_{};
+    std::array<QAction *, 8> mnuFile_{}; // 6 is "&Export CSV..."
     std::array<QAction *, 4> mnuView_{};
     std::array<QAction *, 2> mnuUpdate_{};
     std::array<QAction *, 4> mnuTools_{};
@@ -179,7 +198,10 @@ private:
     int stepLineLimit_ = 0;
     bool busyCursor_ = false;
     QPointer<frmCommon> busy_;
-    QPointer<QWidget> search_;
+    QPointer<frmSrch> search_;
+    QPointer<frmPrint> print_;
+    measure::CsvExportCommand exportCsv_;
+    QTimer *exportTimer_ = nullptr; // the export's progress in the status line
 };
 
 } // namespace korvalen

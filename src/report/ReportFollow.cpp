@@ -1,7 +1,5 @@
 #include "report/ReportFollow.h"
 
-#include "app/common/Cp1252.h"
-#include "app/common/Helpers.h"
 #include "measurefile/MeasureFormat.h"
 
 namespace korvalen::report {
@@ -26,35 +24,6 @@ QList<QByteArrayView> BlockLines(const QByteArray &block)
 }
 
 } // namespace
-
-std::array<float, 8> DynValues(const QByteArray &block, const ReportState &report, int channelCount)
-{
-    std::array<float, 8> values{};
-    const auto wanted = static_cast<measure::ValueKind>(report.DataType);
-    // The value lines follow the record line and the comment line (a comment may well hold a
-    // unit's name).
-    const QList<QByteArrayView> lines = BlockLines(block);
-    for (qsizetype k = 2; k < lines.size(); ++k) {
-        const QString line = FromCp1252(QByteArray::fromRawData(lines[k].data(), lines[k].size()));
-        if (measure::ValueLineKind(line) != wanted)
-            continue;
-        const QStringList fields = measure::LineFields(line);
-        for (int i = 0; i < channelCount && i < 8 && i < fields.size(); ++i) {
-            if (report.ChanKind[i] == KindNone)
-                continue;
-            const auto v = static_cast<float>(LeadingNumber(fields[i]));
-            if (report.DataType == TypeTemperature) {
-                const int sensor = report.ChanTempSensor[i];
-                if (sensor >= 1 && sensor <= 4)
-                    values[static_cast<size_t>(sensor - 1)] = v;
-            } else {
-                values[static_cast<size_t>(i)] = v;
-            }
-        }
-        break;
-    }
-    return values;
-}
 
 bool AppendRecordBlock(PageSet &pages, const QByteArray &block)
 {

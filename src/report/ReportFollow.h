@@ -1,22 +1,12 @@
 // Following the recording: the records that the main window stores while "Update &Auto." is
-// checked go to the last list page as they are written, with the values the graph adds; and
-// the choice an update makes.
+// checked go to the last list page as they are written; and the choice an update makes.
 #pragma once
 
 #include "report/ReportState.h"
 
 #include <QByteArray>
 
-#include <array>
-
 namespace korvalen::report {
-
-// The eight values the graph adds for one record block, in the report's DataType: for each
-// channel in use the number in its field of that unit's line (at position channel - 1); for
-// degrees C the channel's temperature field at position sensor - 1; 0 elsewhere and for text
-// that is not a number.
-std::array<float, 8> DynValues(const QByteArray &block, const ReportState &report,
-                               int channelCount);
 
 // Appends a record block's lines (CR LF ended) to the last page, or to a new one when the last
 // page had ended; its dashes line becomes the page's separator. True when that separator ends

@@ -3,6 +3,7 @@
 #include "report/Report.h"
 
 #include "app/common/WindowHelpers.h"
+#include "report/GraphPanel.h"
 #include "report/PageModel.h"
 
 #include <QAction>
@@ -50,6 +51,7 @@ void Report::BuildMenus()
     mnuFile_[0] = file->addAction(QStringLiteral("&Open"));
     file->addSeparator();
     mnuFile_[5] = file->addAction(QStringLiteral("&Print..."));
+    mnuFile_[6] = file->addAction(QStringLiteral("&Export CSV..."));
     file->addSeparator();
     mnuFile_[7] = file->addAction(QStringLiteral("&Close"));
 
@@ -77,11 +79,11 @@ void Report::BuildMenus()
     mnuBack_ = bar->addAction(QStringLiteral("&Back"));
     mnuHelp_ = bar->addAction(QStringLiteral("&Help"));
 
-    for (QAction *disabled :
-         {mnuFile_[5], mnuView_[0], mnuView_[1], mnuView_[3], mnuUpdate_[0], mnuUpdate_[1]})
+    for (QAction *disabled : {mnuFile_[5], mnuFile_[6], mnuView_[0], mnuView_[1], mnuView_[3],
+                              mnuUpdate_[0], mnuUpdate_[1]})
         disabled->setEnabled(false);
 
-    for (int i : {0, 5, 7})
+    for (int i : {0, 5, 6, 7})
         connect(mnuFile_[i], &QAction::triggered, this, [this, i] { mnuFileClicked(i); });
     for (int i : {0, 1, 3})
         connect(mnuView_[i], &QAction::triggered, this, [this, i] { mnuViewClicked(i); });
@@ -125,14 +127,7 @@ void Report::BuildControls()
         picMode_[i]->hide();
         stack->addWidget(picMode_[i], 0, 0);
     }
-    // The chart and its scroll bar go into the graph panel's layout.
-    auto *graph = new QVBoxLayout(picMode_[0]);
-    graph->setContentsMargins(0, 0, 0, 0);
-    if (!hooks_.InitGraphDraw) {
-        auto *missing = new QLabel(QStringLiteral("The graph is not available yet."), picMode_[0]);
-        missing->setAlignment(Qt::AlignCenter);
-        graph->addWidget(missing);
-    }
+    BuildGraphPanel(picMode_[0]);
     BuildTextPanel(picMode_[1]);
     column->addWidget(area, 1);
 
@@ -159,6 +154,22 @@ void Report::BuildControls()
     lblStatus_->setAccessibleName(QStringLiteral("Status"));
     column->addSpacing(2);
     column->addWidget(lblStatus_);
+}
+
+void Report::BuildGraphPanel(QWidget *panel)
+{
+    auto *layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    graph_ = new GraphPanel(R, state_.Config.ChannelCount, state_.Messages, panel);
+    layout->addWidget(graph_);
+    GraphPanel::Hooks hooks;
+    hooks.SetCaption = [this](const QString &caption) { setWindowTitle(caption); };
+    hooks.SelectPageTab = [this](int page) { SelectPageTab(page); };
+    hooks.ViewForcedNormal = [this] {
+        mnuView_[0]->setChecked(false);
+        mnuView_[1]->setChecked(true);
+    };
+    graph_->SetHooks(std::move(hooks));
 }
 
 void Report::BuildTextPanel(QWidget *panel)

@@ -2,9 +2,11 @@
 // serving its events (ESC, the menus, the main window's timers) between them.
 #include "report/Report.h"
 
+#include "report/GraphPanel.h"
 #include "report/PageModel.h"
 #include "report/ReportLoader.h"
 #include "report/frmCommon.h"
+#include "report/frmSrch.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,7 +110,7 @@ void Report::StartLoad(const QString &path, bool progress, qint64 from)
     options.StepLineLimit = stepLineLimit_;
     report::LoadHooks hooks;
     hooks.InitGraphDraw = [this] { InitGraphDraw(); };
-    hooks.SetScrollRange = hooks_.SetScrollRange;
+    hooks.SetScrollRange = [this](bool withValue) { graph_->SetScrollRange(withValue); };
     loader_ = std::make_unique<report::ReportLoader>(R, path, options, std::move(hooks));
     updateLoad_ = !progress;
     titleShown_ = false;
@@ -125,12 +127,7 @@ void Report::StartLoad(const QString &path, bool progress, qint64 from)
 void Report::RunLoadSlice()
 {
     const report::LoadStatus status = loader_->Step(SliceMilliseconds);
-    if (loader_->Title().Found && !titleShown_) {
-        titleShown_ = true;
-        SetInfo(0, loader_->Title().ProjectName);
-        SetInfo(1, loader_->Title().Analyst);
-        SetInfo(2, loader_->Title().Created);
-    }
+    ShowTitle();
     if (status != report::LoadStatus::Running) {
         EndLoad(status);
         return;
@@ -184,8 +181,7 @@ void Report::EndLoad(report::LoadStatus status)
     R.PageRecordCount = static_cast<int32_t>(range.count);
     R.GraphOffset = static_cast<int32_t>(std::max<qint64>(0, range.first - 1));
     R.GraphRecords = static_cast<int32_t>(range.count);
-    if (hooks_.SetScrollRange)
-        hooks_.SetScrollRange(true);
+    graph_->SetScrollRange(true);
     R.ReportLoading = false;
     state_.Recording.UnflushedRecords = false;
     AfterUpdateLoad();
@@ -227,6 +223,9 @@ void Report::AfterFullLoad(const QString &notice)
     ShowModePanel(true);
     loadIdle_ = true;
     SetBusyCursor(false);
+    // The search lists the signals of the file now shown.
+    if (search_)
+        search_->ReportFileChanged();
     if (R.ReportOnDataFile) {
         if (QListView *list = lstData(R.TextPage))
             list->scrollToBottom();
@@ -239,14 +238,10 @@ void Report::AfterUpdateLoad()
 {
     loader_.reset();
     afterFlush_ = false;
-    R.GraphPage = R.TextPage = R.ReportOnDataFile ? R.LastPage() : 0;
-    selectingTab_ = true;
-    Pages_->setCurrentIndex(R.GraphPage);
-    selectingTab_ = false;
-    if (hooks_.SetGraphHead)
-        hooks_.SetGraphHead();
-    if (hooks_.UpdateGraph)
-        hooks_.UpdateGraph(R.GraphRecords, std::min<int32_t>(50, R.PageRecordCount), false);
+    // The graph page is the recorded file's last page, its tab selected.
+    graph_->SetGraphHead(txtInfo_[0]->text());
+    graph_->UpdateGraph(graph_->Graph().Scroll().Value,
+                        std::min<int32_t>(report::NormalPoints, R.PageRecordCount));
     CloseBusyWindow();
     Pages_->show();
     Pages_->raise();
@@ -260,22 +255,24 @@ void Report::AfterUpdateLoad()
 
 void Report::InitGraphDraw()
 {
-    const int page = R.ReportOnDataFile ? R.LastPage() : 0;
+    // After record 51 the load is still in its first slices: the title may not show yet.
     SyncPages(false);
-    const report::PageRange range = report::GetPageRange(R.Pages.At(page));
-    R.GraphOffset = static_cast<int32_t>(std::max<qint64>(0, range.first - 1));
-    R.GraphRecords = static_cast<int32_t>(range.count);
-    R.GraphPage = R.TextPage = page;
-    selectingTab_ = true;
-    Pages_->setCurrentIndex(page);
-    selectingTab_ = false;
-    R.DataType = TypeMilliVolts;
-    if (hooks_.InitGraphDraw)
-        hooks_.InitGraphDraw();
+    ShowTitle();
+    graph_->InitGraphDraw(txtInfo_[0]->text());
     Pages_->show();
     Pages_->raise();
     ShowModePanel(true);
     SetBusyCursor(false);
+}
+
+void Report::ShowTitle()
+{
+    if (titleShown_ || !loader_ || !loader_->Title().Found)
+        return;
+    titleShown_ = true;
+    SetInfo(0, loader_->Title().ProjectName);
+    SetInfo(1, loader_->Title().Analyst);
+    SetInfo(2, loader_->Title().Created);
 }
 
 } // namespace korvalen

@@ -129,7 +129,6 @@ void ReportLoader::EndHead()
         report_.ChanTempSensor[i] = inVariant ? channels_.TempSensor[i] : int16_t(0);
         report_.ChanSelected[i + 1] = inVariant && channels_.Selected[i];
     }
-    report_.NumSets = std::max(0, options_.ChannelCount - channels_.EmptyChannels);
 }
 
 bool ReportLoader::TakeBodyLine(QByteArrayView line)

@@ -3,6 +3,7 @@
 
 #include "app/common/Helpers.h"
 #include "measurefile/RecordFiles.h"
+#include "report/GraphPanel.h"
 #include "report/PageModel.h"
 #include "report/frmCommon.h"
 
@@ -16,15 +17,6 @@
 
 namespace korvalen {
 
-namespace {
-
-const QString NotAvailableText = QStringLiteral("This window is not available yet.");
-const QString TooManyPoints =
-    QStringLiteral("Too many points to draw them in this version software (Max 1500 points)");
-constexpr int MaxPoints = 1500;
-
-} // namespace
-
 void Report::mnuFileClicked(int index)
 {
     switch (index) {
@@ -32,13 +24,10 @@ void Report::mnuFileClicked(int index)
         OpenFile();
         break;
     case 5:
-        if (!hooks_.OpenPrint) {
-            NotAvailable();
-            break;
-        }
-        setEnabled(false);
-        hooks_.OpenPrint();
-        setEnabled(true);
+        OpenPrint();
+        break;
+    case 6:
+        ExportCsv();
         break;
     case 7:
         close();
@@ -53,10 +42,7 @@ void Report::mnuViewClicked(int index)
     if (index == 0 || index == 1) {
         ChooseView(index == 0);
     } else if (index == 3) {
-        if (hooks_.OpenSelector)
-            hooks_.OpenSelector();
-        else
-            NotAvailable();
+        OpenSelector();
     }
 }
 
@@ -78,14 +64,7 @@ void Report::mnuToolsClicked(int index)
         StartTool(report::TextEditors, QStringLiteral("No text editor is installed."));
         break;
     case 3:
-        if (search_) {
-            search_->show();
-            search_->raise();
-        } else if (hooks_.OpenSearch) {
-            search_ = hooks_.OpenSearch();
-        } else {
-            NotAvailable();
-        }
+        OpenSearch();
         break;
     default:
         break;
@@ -100,11 +79,6 @@ void Report::mnuBackClicked()
 void Report::mnuHelpClicked()
 {
     ShowHelpFile();
-}
-
-void Report::NotAvailable()
-{
-    state_.ShowMessage(NotAvailableText, mb::Information);
 }
 
 void Report::OpenFile()
@@ -131,8 +105,7 @@ void Report::ReturnToNormalView()
 
 void Report::UpdateScrollVisibility()
 {
-    if (hooks_.SetScrollVisible)
-        hooks_.SetScrollVisible(R.ViewMode == 1 && !R.ReportAutoUpdate);
+    graph_->UpdateScrollBarVisible();
 }
 
 void Report::ChooseView(bool full)
@@ -142,18 +115,14 @@ void Report::ChooseView(bool full)
     mnuView_[1]->setChecked(R.ViewMode == 1);
     if ((full ? 0 : 1) == R.ViewMode)
         return;
-    if (!hooks_.RedrawGraph) {
-        NotAvailable();
-        return;
-    }
     if (full) {
         if (!loadIdle_) {
             state_.ShowMessage(QStringLiteral("Cannot choose this option while data is loading."),
                                mb::Exclamation);
             return;
         }
-        if (static_cast<qint64>(R.NumSets) * R.GraphRecords >= MaxPoints) {
-            state_.ShowMessage(TooManyPoints, mb::Exclamation);
+        if (graph_->FullViewRefused()) {
+            state_.ShowMessage(report::TooManyPointsMessage, mb::Exclamation);
             return;
         }
     }
@@ -161,9 +130,9 @@ void Report::ChooseView(bool full)
     mnuView_[0]->setChecked(full);
     mnuView_[1]->setChecked(!full);
     UpdateScrollVisibility();
+    // The point count follows the view: 50 in Normal view, GraphRecords in Full view.
     ShowBusyWindow();
-    R.NumPoints = full ? R.GraphRecords : 50;
-    hooks_.RedrawGraph();
+    graph_->RedrawGraph();
     CloseBusyWindow();
 }
 
@@ -222,6 +191,7 @@ void Report::TabStripClicked(int tab)
         SelectPageTab(R.GraphPage);
     }
     mnuFile_[5]->setEnabled(!R.Pages.At(0).IsEmpty());
+    mnuFile_[6]->setEnabled(mnuFile_[5]->isEnabled());
 }
 
 void Report::PagesClicked(int tab)
@@ -232,10 +202,7 @@ void Report::PagesClicked(int tab)
     if (modeTab_ == 1) {
         if (page == R.GraphPage)
             return;
-        if (hooks_.GraphPageChanged)
-            hooks_.GraphPageChanged(page);
-        else
-            R.GraphPage = page;
+        graph_->GraphPageChanged(page);
     } else {
         if (page == R.TextPage)
             return;

@@ -48,10 +48,6 @@ struct ReportState
     std::array<int16_t, 8> ChanTempSensor{}; // per channel 0..7: sensor 1..4, 0 none
     std::array<bool, 9> ChanSelected{};      // per channel (or sensor) number 1..8
 
-    // The chart's set count (channels in use after a load, checked boxes after the selector's
-    // Apply) and point count (50 in Normal view, GraphRecords in Full view).
-    int NumSets = 0;
-    int NumPoints = 50;
     // Bytes of the shown file that the pages hold: an update reads on from here.
     qint64 ShownBytes = 0;
 

@@ -2,6 +2,7 @@
 // the report follows.
 #include "report/Report.h"
 
+#include "report/GraphPanel.h"
 #include "report/PageModel.h"
 #include "report/ReportFollow.h"
 #include "report/frmCommon.h"
@@ -54,17 +55,19 @@ void Report::EnableUpdateNow()
         mnuUpdate_[0]->setEnabled(true);
 }
 
+bool Report::FlushShownRecording()
+{
+    if (!hooks_.FlushRecording || hooks_.FlushRecording())
+        return true;
+    // The records that could not be flushed wait elsewhere: new ones must not go into the
+    // measurement file ahead of them.
+    if (R.ReportAutoUpdate)
+        SetAutoUpdate(false);
+    return false;
+}
+
 void Report::UpdateNow()
 {
-    const auto flush = [this] {
-        if (!hooks_.FlushRecording || hooks_.FlushRecording())
-            return true;
-        // The records that could not be flushed wait elsewhere: new ones must not go into the
-        // measurement file ahead of them.
-        if (R.ReportAutoUpdate)
-            SetAutoUpdate(false);
-        return false;
-    };
     switch (
         report::ChooseUpdate(R.ReportOnDataFile, state_.Recording.UnflushedRecords, loadIdle_)) {
     case report::UpdateAction::AlreadyUpdated:
@@ -76,7 +79,7 @@ void Report::UpdateNow()
     case report::UpdateAction::AppendNew:
         // The flush comes first: records that could not reach the file are not shown, and
         // its message is never hidden behind the busy window.
-        if (!flush())
+        if (!FlushShownRecording())
             return;
         afterFlush_ = true;
         if (QFileInfo(R.ReportPath).size() < R.ShownBytes) {
@@ -93,7 +96,7 @@ void Report::UpdateNow()
         StartLoad(R.ReportPath, false, R.ShownBytes);
         return;
     case report::UpdateAction::SwitchToDataFile:
-        if (!flush())
+        if (!FlushShownRecording())
             return;
         afterFlush_ = true;
         ReturnToNormalView();
@@ -117,28 +120,33 @@ void Report::RecordAppended(const QByteArray &block, int32_t record)
     if (R.LastPage() > last) {
         // The load that came before ended with a full page: this record begins the next.
         SyncPages(false);
-        SelectPageTab(R.LastPage());
-        R.TextPage = R.GraphPage = R.LastPage();
-        R.GraphOffset = record - 1;
+        graph_->Graph().FollowNewPage(record - 1);
     } else {
         models_[static_cast<size_t>(last)]->Sync();
         if (followBottom)
             list->scrollToBottom();
     }
-    if (hooks_.DynUpdate)
-        hooks_.DynUpdate(report::DynValues(block, R, state_.Config.ChannelCount), record);
+    graph_->RecordAppended(block, record);
     if (endsPage) {
-        CreateNewPage(true);
-        R.TextPage = R.GraphPage = R.LastPage();
-        R.GraphOffset = record;
+        // Its separator ends the page: the next record begins a new one, as a fresh load of
+        // the file has it.
+        CreateNewPage(false);
+        graph_->Graph().FollowNewPage(record);
     }
 }
 
 void Report::ShowBusyWindow()
 {
+    ShowBusyWindow(LoadingMessage);
+}
+
+void Report::ShowBusyWindow(const QString &message)
+{
     if (busy_)
         return;
-    busy_ = new frmCommon(CommonMode::Busy, LoadingCaption, LoadingMessage, this);
+    busy_ = new frmCommon(CommonMode::Busy, LoadingCaption, message, this);
+    // Also while this window is disabled (printing), the busy window is not greyed.
+    busy_->setEnabled(true);
     busy_->ShowBusy();
 }
 

@@ -4,6 +4,7 @@
 
 #include <QLabel>
 #include <QTimer>
+#include <QVBoxLayout>
 
 namespace korvalen {
 
@@ -22,6 +23,29 @@ frmCommon::frmCommon(CommonMode mode, const QString &caption, const QString &bus
     : QDialog(parent)
     , mode_(mode)
 {
+    SetUp(caption);
+    if (mode_ == CommonMode::Busy)
+        BuildBusy(busyMessage);
+}
+
+frmCommon::frmCommon(const SelectFrame::Context &selector, QWidget *parent)
+    : QDialog(parent)
+    , mode_(CommonMode::Selector)
+{
+    SetUp(SelectorCaption);
+    fraSelect_ = new SelectFrame(selector, this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(fraSelect_);
+    // The client area is the frame's size.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    // "&OK" and "&Cancel" close the window; Esc is "&Cancel".
+    connect(fraSelect_, &SelectFrame::closeRequested, this, &QDialog::accept);
+    fraSelect_->Open();
+}
+
+void frmCommon::SetUp(const QString &caption)
+{
     setObjectName(QStringLiteral("frmCommon"));
     // A fixed dialog border without a close box.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
@@ -30,18 +54,16 @@ frmCommon::frmCommon(CommonMode mode, const QString &caption, const QString &bus
     windowFont.setPixelSize(11);
     setFont(windowFont);
 
+    // The indicator turns in both modes; only the busy window has one to show.
     Timer1_ = new QTimer(this);
     Timer1_->setInterval(100);
     connect(Timer1_, &QTimer::timeout, this, &frmCommon::Timer1Tick);
+}
 
-    switch (mode_) {
-    case CommonMode::Busy:
-        BuildBusy(busyMessage);
-        break;
-    case CommonMode::Selector:
-        // The selector's frame is built by the selector itself.
-        break;
-    }
+void frmCommon::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    CentreForm(this);
 }
 
 void frmCommon::BuildBusy(const QString &busyMessage)
@@ -71,8 +93,7 @@ void frmCommon::BuildBusy(const QString &busyMessage)
 void frmCommon::ShowBusy()
 {
     SetTopmost(this);
-    show();
-    CentreForm(this);
+    show(); // centred as it shows
     Timer1_->start();
     repaint();
 }

@@ -201,6 +201,10 @@ void frmSrch::SearchRecord()
     values_ = result.Values;
     found_ = true;
     SetShown(lblRtn_[0], result.TimeAndDate);
+    // The time on the first of the label's two lines, the date on the second (the label
+    // would otherwise break inside the date); screen readers keep the one line.
+    if (const QString &t = result.TimeAndDate; t.size() > 9 && t[8] == QLatin1Char(' '))
+        lblRtn_[0]->setText(t.left(8) + QLatin1Char('\n') + t.mid(9));
     txtComment_->setText(result.Comment);
     txtComment_->setCursorPosition(0);
     const int entry = cboChan_->currentIndex();

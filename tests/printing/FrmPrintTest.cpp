@@ -143,17 +143,6 @@ TEST_F(FrmPrintTest, GraphPrintFillsTheChartDrawsItOnALandscapePageAndRestoresIt
     EXPECT_TRUE(Closed());
 }
 
-TEST_F(FrmPrintTest, AGraphWithoutItsChartSaysSo)
-{
-    Open();
-    WhatOption(0)->click();
-    Range("10", "20");
-    Ok();
-    EXPECT_EQ(messages.LastPrompt(), GraphNotWiredMessage);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_TRUE(printers.Jobs.isEmpty());
-}
-
 TEST_F(FrmPrintTest, PrinterListOffersTheDefaultPrinterTheOthersAndAPdfFile)
 {
     const struct

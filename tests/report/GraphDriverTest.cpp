@@ -2,6 +2,7 @@
 // tabs and Full view, and live recording across a page break.
 #include "report/GraphDriver.h"
 #include "GraphTestFile.h"
+#include "report/ReportFollow.h"
 #include "support/FakeMessages.h"
 
 #include <gtest/gtest.h>
@@ -98,18 +99,21 @@ TEST(GraphDriver, LiveRecordingGoesOnInItsBlockAcrossAPageBreak)
     test::FakeMessages messages;
     GraphDriver graph(state, 4, messages);
     int redraws = 0;
-    // The window's new page: a tab selected in graph mode comes back as a page change.
+    // The window's page tabs: a tab selected in graph mode comes back as a page change.
     GraphOutput out;
     out.Draw = [&] { ++redraws; };
-    out.CreateNewPage = [&] {
-        state.Pages.AddPage();
-        graph.GraphPageChanged(state.LastPage());
-    };
+    out.SelectPageTab = [&](int page) { graph.GraphPageChanged(page); };
     graph.SetOutput(out);
+    // As the report follows a record: its lines on the page, the point, and a new page when
+    // the record's separator ends the page.
     const auto record = [&](int n) {
         const QByteArray block = test::BlockOf(MixedChannels(), 4, n);
-        test::AppendBlock(state, block);
+        const bool ends = AppendRecordBlock(state.Pages, block);
         graph.DynUpdate(LiveValuesOfBlock(block, state, 4), n);
+        if (ends) {
+            state.Pages.AddPage();
+            graph.FollowNewPage(n);
+        }
     };
     int n = 0;
     while (state.LastPage() == 0)

@@ -210,7 +210,8 @@ TEST(GraphFill, LiveValuesCarryTheReportsDataType)
     test::TestChannels channels = MixedChannels();
     channels[4] = {KindIon, 4}; // beyond the 4-channel variant: never read
     ReportState state = LoadedState(channels, 4, 0);
-    const QByteArray block = test::BlockOf(channels, 4, 12);
+    // A comment that names units is never taken for a unit's line.
+    const QByteArray block = test::BlockOf(channels, 4, 12, QStringLiteral("pH mV ppm \u00B0C"));
     const struct
     {
         int16_t type;

@@ -74,7 +74,7 @@ TEST(GraphPanel, TheScrollBarMovesTheRecordsAndTheCaption)
     test::FakeMessages messages;
     GraphPanel panel(state, 4, messages);
     QString caption;
-    panel.SetHooks({[&](const QString &text) { caption = text; }, {}, {}, {}});
+    panel.SetHooks({[&](const QString &text) { caption = text; }, {}, {}});
     panel.InitGraphDraw(QString());
     QScrollBar *bar = panel.HScroll();
     EXPECT_EQ(bar->minimum(), 50);

@@ -1,6 +1,5 @@
-// Following the recording without the window: the values the graph adds for a record, the
-// pages that grow record by record exactly as a fresh load builds them, and the choice an
-// update makes.
+// Following the recording without the window: the pages that grow record by record exactly as
+// a fresh load builds them, and the choice an update makes.
 #include "report/ReportFollow.h"
 #include "report/ReportLoader.h"
 
@@ -13,37 +12,6 @@ namespace korvalen::report {
 namespace {
 
 namespace gen = korvalen::generated;
-
-TEST(DynValues, TakeEachChannelsFieldOfTheShownUnit)
-{
-    ReportState report;
-    report.ChanKind = {KindIon, KindPH, KindRedox, KindNone};
-    report.ChanTempSensor = {3, 3, 0, 0};
-    gen::FileOptions options;
-    // A comment that names a unit must not be taken for that unit's line.
-    options.Comment = [](int) { return QByteArray("pH mV ppm"); };
-    const QByteArray block = gen::RecordBytes(12, options);
-    // Record 12 of the generated file: mV -22.2, -12, 112.5; pH 7.12 on channel 2; ppm 42.0
-    // and mol/l 4.00E-03 on channel 1; 22.5 degrees C on both sensor channels.
-    const struct
-    {
-        int16_t type;
-        std::array<float, 8> values;
-    } cases[] = {
-        {TypeMilliVolts, {-22.2f, -12.0f, 112.5f, 0, 0, 0, 0, 0}},
-        {TypePH, {0, 7.12f, 0, 0, 0, 0, 0, 0}},
-        {TypePpm, {42.0f, 0, 0, 0, 0, 0, 0, 0}},
-        {TypeMolPerLitre, {0.004f, 0, 0, 0, 0, 0, 0, 0}},
-        // By sensor number: both channels name sensor 3.
-        {TypeTemperature, {0, 0, 22.5f, 0, 0, 0, 0, 0}},
-    };
-    for (const auto &c : cases) {
-        report.DataType = c.type;
-        const std::array<float, 8> values = DynValues(block, report, 4);
-        for (size_t i = 0; i < 8; ++i)
-            EXPECT_FLOAT_EQ(values[i], c.values[i]) << "type " << c.type << " value " << i;
-    }
-}
 
 TEST(AppendRecordBlock, GrowsThePagesAsAFreshLoadBuildsThem)
 {

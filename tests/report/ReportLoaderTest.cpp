@@ -2,6 +2,7 @@
 // early drawing, the head's channel kinds, stopping, appending as an update does, and files
 // that are damaged or not measurement files at all.
 #include "report/ReportLoader.h"
+#include "report/GraphFill.h"
 
 #include "GeneratedFile.h"
 #include "measurefile/MeasureFormat.h"
@@ -105,7 +106,7 @@ TEST(ReportLoader, ReadsTheTitleAndTheChannelKindsOfTheHead)
     const std::array<int16_t, 8> sensors = {1, 2, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(report.ChanKind, kinds);
     EXPECT_EQ(report.ChanTempSensor, sensors);
-    EXPECT_EQ(report.NumSets, 3);
+    EXPECT_EQ(SetSources(report, 8).size(), 3u) << "one set per channel in use";
     // The sensor row selects every channel again, as the head reader always did.
     for (int n = 1; n <= 8; ++n)
         EXPECT_TRUE(report.ChanSelected[n]) << n;

@@ -1,10 +1,13 @@
 // The report window on generated measurement files in a test folder, with scripted messages,
-// a set clock and hooks that record what the window asks of the graph and the recording.
+// a set clock, hooks that record what the window asks of the recording, and a watch on the
+// chart's drawing.
 #pragma once
 
 #include "GeneratedFile.h"
 #include "app/AppState.h"
 #include "measurefile/RecordFiles.h"
+#include "report/GraphChart.h"
+#include "report/GraphPanel.h"
 #include "report/Report.h"
 #include "report/frmCommon.h"
 #include "support/FakeClock.h"
@@ -13,10 +16,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QLineSeries>
 #include <QListView>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -37,9 +43,8 @@ protected:
         EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     }
 
-    // The state and the window; `graph` fills the graph's hooks (else they stay empty, as
-    // before the graph exists).
-    void Make(bool graph = true, int channelCount = 4)
+    // The state and the window.
+    void Make(int channelCount = 4)
     {
         report.reset();
         state.reset();
@@ -57,27 +62,13 @@ protected:
                    FlushTempFile(state->Recording.TempFileName, state->Recording.DataFileName);
         };
         hooks.Recording = [this] { return recording; };
-        if (graph) {
-            hooks.InitGraphDraw = [this] { draws.append(state->Report.GraphRecords); };
-            hooks.UpdateGraph = [this](int end, int points, bool) {
-                updates.append({end, points});
-                busyWhileUpdating = report->BusyWindow() && report->BusyWindow()->isVisible();
-            };
-            hooks.RedrawGraph = [this] { ++redraws; };
-            hooks.SetScrollVisible = [this](bool visible) { scrollVisible = visible; };
-            hooks.DynUpdate = [this](const std::array<float, 8> &values, int32_t n) {
-                dynamic.append({values[0], static_cast<float>(n)});
-            };
-            hooks.OpenSelector = [this] { ++selectorOpened; };
-            hooks.OpenPrint = [this] { printEnabledWindow = report->isEnabled(); };
-            hooks.OpenSearch = [this] {
-                search = new QWidget;
-                search->setAttribute(Qt::WA_DeleteOnClose);
-                search->show();
-                return search.data();
-            };
-        }
         report = std::make_unique<Report>(*state, std::move(hooks));
+        draws.clear();
+        // Every refill replaces each series once: the first one stands for the drawing.
+        QObject::connect(Series(1), &QXYSeries::pointsReplaced, report.get(), [this] {
+            draws.append({state->Report.GraphRecords, static_cast<int>(Series(1)->count()),
+                          report->BusyWindow() && report->BusyWindow()->isVisible()});
+        });
         report::ProgramLauncher launcher;
         launcher.Find = [this](const QString &name) {
             return installed.contains(name) ? QStringLiteral("/usr/bin/") + name : QString();
@@ -129,6 +120,49 @@ protected:
         WaitIdle();
     }
 
+    // A recorded file of `records` records on the disk, and `waiting` more in the temporary
+    // record file.
+    QString Record(int records, int waiting)
+    {
+        const QString path = Write(QStringLiteral("rec.4ch"), records);
+        generated::FileOptions options;
+        QByteArray pending;
+        for (int n = records + 1; n <= records + waiting; ++n)
+            pending += generated::RecordBytes(n, options);
+        TestDir::WriteBytes(state->Recording.TempFileName, pending);
+        state->Recording.DataFileName = path;
+        state->Recording.UnflushedRecords = waiting > 0;
+        return path;
+    }
+
+    // Runs `act` on the modal window of type W once it shows; the window must be closed by
+    // `act` (the caller's exec() then returns).
+    template <typename W> static void OnModal(std::function<void(W *)> act)
+    {
+        auto *poll = new QTimer;
+        poll->setInterval(10);
+        auto tries = std::make_shared<int>(0);
+        QObject::connect(poll, &QTimer::timeout, [poll, act, tries] {
+            if (auto *window = dynamic_cast<W *>(QApplication::activeModalWidget())) {
+                poll->deleteLater();
+                poll->stop();
+                act(window);
+            } else if (++*tries > 500) {
+                poll->deleteLater();
+                poll->stop();
+                ADD_FAILURE() << "no modal window came";
+                if (QWidget *other = QApplication::activeModalWidget())
+                    other->close();
+            }
+        });
+        poll->start();
+    }
+
+    // The chart's series of set `set`, and whether the scroll bar shows in Normal view.
+    QLineSeries *Series(int set) const { return report->Graph()->Chart()->Series(set); }
+    const report::GraphModel &Chart() const { return report->Graph()->Graph().Model(); }
+    bool ScrollShown() const { return !report->Graph()->HScroll()->isHidden(); }
+
     QString Row(int page, int row) const
     {
         const QAbstractItemModel *model = report->lstData(page)->model();
@@ -145,15 +179,15 @@ protected:
     RecordingStatus recording;
     bool flushWorks = true;
     int flushes = 0;
-    QList<int32_t> draws; // GraphRecords at each InitGraphDraw
-    QList<QPair<int, int>> updates;
-    bool busyWhileUpdating = false;
-    int redraws = 0;
-    bool scrollVisible = true;
-    QList<QPair<float, float>> dynamic; // channel 1's value and the record number
-    int selectorOpened = 0;
-    bool printEnabledWindow = true;
-    QPointer<QWidget> search;
+    // Each drawing of the chart: the graph page's records then, the points of set 1 drawn,
+    // and whether the busy window showed.
+    struct Draw
+    {
+        int32_t GraphRecords;
+        int Points;
+        bool Busy;
+    };
+    QList<Draw> draws;
     QStringList installed;
     QStringList started;
     QList<QUrl> opened;

@@ -1,5 +1,6 @@
 // The report window loading files: the caption, the boxes, the pages and their tabs, the
-// graph's first drawing, the menus after a load, ESC, closing during a load and bad files.
+// graph's first drawing on the chart, the menus after a load, ESC, closing during a load and
+// bad files.
 #include "ReportWindowFixture.h"
 
 #include "mainwindow/Recorder.h"
@@ -49,21 +50,28 @@ TEST_F(ReportWindowTest, LoadsFilesIntoPagesAndDrawsTheGraphEarlyForLargeOnes)
     const struct
     {
         int records;
-        QList<int32_t> draws; // the graph's records at each first drawing
+        int32_t drawnAt; // the graph's records when the chart was drawn
+        int points;      // of set 1
         QStringList tabs;
     } cases[] = {
-        {20, {20}, {"List &1"}},
-        {2000, {51}, {"List &1"}},
+        {20, 20, 20, {"List &1"}},
+        {2000, 51, 50, {"List &1"}},
         // Ten head lines and records of eight: record 4086's separator ends list 1.
-        {4087, {51}, {"List &1", "List &2"}},
+        {4087, 51, 50, {"List &1", "List &2"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.records);
         Make();
-        draws.clear();
         const QString path = Write(QStringLiteral("run.4ch"), c.records);
         Open(path);
-        EXPECT_EQ(draws, c.draws);
+        // Drawn once, the first records of the first page with the project's title.
+        ASSERT_EQ(draws.size(), 1);
+        EXPECT_EQ(draws[0].GraphRecords, c.drawnAt);
+        EXPECT_EQ(draws[0].Points, c.points);
+        EXPECT_EQ(Series(3)->count(), c.points);
+        EXPECT_EQ(report->Graph()->Chart()->chart()->title(),
+                  QStringLiteral("4-Channel Korvalen - Generated Report: Graphic"));
+        EXPECT_EQ(report->Graph()->HScroll()->maximum(), std::min(c.records, 4086));
         EXPECT_EQ(report->windowTitle(), QStringLiteral("Report - ") + path);
         EXPECT_EQ(report->lblStatus()->text(), QStringLiteral("Ready"));
         EXPECT_EQ(report->txtInfo(0)->text(), QStringLiteral("Generated"));
@@ -131,6 +139,7 @@ TEST_F(ReportWindowTest, EscStopsALoadOfTheRecordedFileAndRecordingGoesOn)
     EXPECT_LT(Rows(0), 8 + 2000 * 8);
     // The recorded file is never drawn early: the page tabs stay hidden until the next load.
     EXPECT_TRUE(draws.isEmpty());
+    EXPECT_EQ(Series(1)->count(), 0);
     EXPECT_FALSE(report->Pages()->isVisible());
 
     clock.Advance(5);

@@ -1,6 +1,5 @@
-// The report's menus around the loading: the windows other parts of the program open (and what
-// the entries say before those exist), the view change, the tools and the help file, the list
-// pages' drawing at the tab stops and the busy window.
+// The report's tools and help file, the list pages' drawing at the tab stops and the busy
+// window.
 #include "ReportWindowFixture.h"
 
 #include "app/common/TabStops.h"
@@ -14,62 +13,6 @@
 
 namespace korvalen::test {
 namespace {
-
-TEST_F(ReportWindowTest, WindowsNotBuiltYetSayTheyAreNotAvailable)
-{
-    Make(false);
-    Open(Write(QStringLiteral("run.4ch"), 3));
-    for (QAction *entry :
-         {report->mnuFile(5), report->mnuView(0), report->mnuView(3), report->mnuTools(3)}) {
-        ASSERT_TRUE(entry->isEnabled()) << entry->text().toStdString();
-        messages.Clear();
-        entry->trigger();
-        EXPECT_EQ(messages.LastPrompt(), QStringLiteral("This window is not available yet."))
-            << entry->text().toStdString();
-    }
-    EXPECT_EQ(state->Report.ViewMode, 1);
-    EXPECT_FALSE(report->mnuView(0)->isChecked());
-    EXPECT_TRUE(report->mnuView(1)->isChecked());
-}
-
-TEST_F(ReportWindowTest, OpensTheOtherWindowsAndRefusesTooManyPoints)
-{
-    Make();
-    const QString path = Write(QStringLiteral("run.4ch"), 600);
-    Open(path);
-    report->mnuView(3)->trigger();
-    EXPECT_EQ(selectorOpened, 1);
-    report->mnuFile(5)->trigger();
-    EXPECT_FALSE(printEnabledWindow); // the report is disabled while printing
-    EXPECT_TRUE(report->isEnabled());
-
-    // Three sets of 600 records pass the limit of 1,500 points.
-    report->mnuView(0)->trigger();
-    EXPECT_EQ(messages.LastPrompt(),
-              QStringLiteral("Too many points to draw them in this version software (Max 1500 "
-                             "points)"));
-    EXPECT_EQ(state->Report.ViewMode, 1);
-    EXPECT_EQ(redraws, 0);
-    state->Report.NumSets = 2;
-    report->mnuView(0)->trigger();
-    EXPECT_EQ(state->Report.ViewMode, 0);
-    EXPECT_EQ(state->Report.NumPoints, 600);
-    EXPECT_FALSE(scrollVisible);
-    report->mnuView(1)->trigger();
-    EXPECT_EQ(state->Report.ViewMode, 1);
-    EXPECT_EQ(redraws, 2);
-    EXPECT_EQ(report->BusyWindow(), nullptr);
-
-    // The record search opens once and closes with the report.
-    report->mnuTools(3)->trigger();
-    ASSERT_TRUE(search);
-    QWidget *first = search;
-    report->mnuTools(3)->trigger();
-    EXPECT_EQ(search.data(), first);
-    report->close();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(search);
-}
 
 TEST_F(ReportWindowTest, ToolsStartTheFirstProgramFoundAndHelpNamesAMissingFile)
 {

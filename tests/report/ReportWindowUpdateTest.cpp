@@ -12,20 +12,23 @@ namespace {
 class ReportUpdateTest : public ReportWindowTest
 {
 protected:
-    // A recorded file of `records` records on the disk, and `waiting` more in the temporary
-    // record file.
-    QString Record(int records, int waiting)
+    // The main window's recorder going on with record `last` + 1 of the recorded file `path`,
+    // straight into the file, handing each block to the report; channel 1 reads -1.5 mV.
+    std::unique_ptr<Recorder> Follow(const QString &path, int32_t last)
     {
-        const QString path = Write(QStringLiteral("rec.4ch"), records);
-        generated::FileOptions options;
-        QByteArray pending;
-        for (int n = records + 1; n <= records + waiting; ++n)
-            pending += generated::RecordBytes(n, options);
-        TestDir::WriteBytes(state->Recording.TempFileName, pending);
-        state->Recording.DataFileName = path;
-        state->Recording.UnflushedRecords = waiting > 0;
-        return path;
+        auto recorder = std::make_unique<Recorder>(*state, std::function<void()>{});
+        recorder->SessionFileName = path;
+        recorder->RecordCount = last;
+        recorder->Report.RecordAppended = [this](const QByteArray &block, int32_t n) {
+            report->RecordAppended(block, n);
+        };
+        state->Recording.Head = {true, true};
+        grid[0] = {QStringLiteral("-1.5"), QStringLiteral("N/A"), QStringLiteral("40.1"),
+                   QStringLiteral("1.00E-03"), QStringLiteral("24.9")};
+        return recorder;
     }
+
+    ReadingGrid grid{};
 };
 
 TEST_F(ReportUpdateTest, UpdateNowAppendsWhatWasFlushedOrSaysThereIsNothingNew)
@@ -54,9 +57,11 @@ TEST_F(ReportUpdateTest, UpdateNowAppendsWhatWasFlushedOrSaysThereIsNothingNew)
     EXPECT_FALSE(QFile::exists(state->Recording.TempFileName));
     // The graph is refilled on the recorded file's last records while the busy window shows;
     // then the busy window is gone.
-    ASSERT_EQ(updates.size(), 1);
-    EXPECT_EQ(updates[0], qMakePair(32, 32));
-    EXPECT_TRUE(busyWhileUpdating);
+    ASSERT_EQ(draws.size(), 2);
+    EXPECT_EQ(draws[1].GraphRecords, 32);
+    EXPECT_EQ(draws[1].Points, 32);
+    EXPECT_TRUE(draws[1].Busy);
+    EXPECT_EQ(Chart().Labels.last(), QStringLiteral("32"));
     EXPECT_EQ(report->BusyWindow(), nullptr);
     EXPECT_TRUE(report->Pages()->isVisible());
 }
@@ -69,6 +74,7 @@ TEST_F(ReportUpdateTest, AFailedFlushLeavesTheListAsItWas)
     state->Recording.UnflushedRecords = false;
     Open(path);
     const int rows = Rows(0);
+    draws.clear();
     state->Recording.UnflushedRecords = true;
     flushWorks = false;
     report->mnuUpdate(0)->trigger();
@@ -76,7 +82,7 @@ TEST_F(ReportUpdateTest, AFailedFlushLeavesTheListAsItWas)
     EXPECT_EQ(flushes, 1);
     EXPECT_EQ(Rows(0), rows);
     EXPECT_TRUE(state->Recording.UnflushedRecords);
-    EXPECT_TRUE(updates.isEmpty());
+    EXPECT_TRUE(draws.isEmpty());
 
     // Checking "Update &Auto." does not stay checked over a failed flush: new records would
     // reach the file ahead of the ones still waiting.
@@ -120,22 +126,15 @@ TEST_F(ReportUpdateTest, RecordsAppearAsTheyAreStoredWhileUpdateAutoIsChecked)
     EXPECT_TRUE(report->mnuUpdate(1)->isChecked());
     EXPECT_FALSE(report->mnuUpdate(0)->isEnabled());
     EXPECT_FALSE(report->Pages()->isEnabled());
-    EXPECT_FALSE(scrollVisible);
+    EXPECT_FALSE(ScrollShown());
     EXPECT_EQ(report::GetPageRange(state->Report.Pages.At(0)).last, 4086);
+    // The block of 50 that holds record 4086.
+    EXPECT_EQ(Chart().ChartBase, 4050);
+    EXPECT_EQ(Series(1)->count(), 36);
 
-    // The recorder writes straight into the file and hands the block over.
-    Recorder recorder(*state, {});
-    recorder.SessionFileName = path;
-    recorder.RecordCount = 4086;
-    recorder.Report.RecordAppended = [this](const QByteArray &block, int32_t n) {
-        report->RecordAppended(block, n);
-    };
-    state->Recording.Head = {true, true};
-    ReadingGrid grid{};
-    grid[0] = {QStringLiteral("-1.5"), QStringLiteral("N/A"), QStringLiteral("40.1"),
-               QStringLiteral("1.00E-03"), QStringLiteral("24.9")};
-    ASSERT_TRUE(recorder.StoreRecord(QStringLiteral("first"), grid));
-    ASSERT_TRUE(recorder.StoreRecord(QStringLiteral("second"), grid));
+    const std::unique_ptr<Recorder> recorder = Follow(path, 4086);
+    ASSERT_TRUE(recorder->StoreRecord(QStringLiteral("first"), grid));
+    ASSERT_TRUE(recorder->StoreRecord(QStringLiteral("second"), grid));
 
     // Record 4086's separator ended list 1, so 4087 begins list 2: one separator a record,
     // exactly where a fresh load puts the page break.
@@ -148,8 +147,11 @@ TEST_F(ReportUpdateTest, RecordsAppearAsTheyAreStoredWhileUpdateAutoIsChecked)
     EXPECT_EQ(Row(1, 7), QString(200, QLatin1Char('-')));
     EXPECT_TRUE(Row(1, 8).startsWith(QLatin1String("Record 4088\t")));
     EXPECT_EQ(Rows(1), 16);
-    const QList<QPair<float, float>> expected = {{-1.5f, 4087.0f}, {-1.5f, 4088.0f}};
-    EXPECT_EQ(dynamic, expected);
+    // The block goes on on the chart across the page break, a point per record.
+    EXPECT_EQ(Chart().ChartBase, 4050);
+    EXPECT_EQ(Series(1)->count(), 38);
+    EXPECT_FLOAT_EQ(Chart().Value(1, 37), -1.5f);
+    EXPECT_FLOAT_EQ(Chart().Value(1, 38), -1.5f);
 
     // A fresh load of the file shows the same pages.
     const report::PageSet followed = state->Report.Pages;
@@ -159,6 +161,37 @@ TEST_F(ReportUpdateTest, RecordsAppearAsTheyAreStoredWhileUpdateAutoIsChecked)
     ASSERT_EQ(state->Report.Pages.PageCount(), followed.PageCount());
     for (int p = 0; p < followed.PageCount(); ++p)
         EXPECT_EQ(state->Report.Pages.At(p).LineCount(), followed.At(p).LineCount()) << p;
+}
+
+TEST_F(ReportUpdateTest, UpdateAutoAddsEachRecordToTheChartAndBeginsANewBlockAtRecord51)
+{
+    recording = {true, true, true};
+    Make();
+    const QString path = Record(48, 1);
+    Open(path);
+    report->mnuUpdate(1)->trigger();
+    WaitIdle();
+    EXPECT_EQ(Series(1)->count(), 49);
+    EXPECT_EQ(Chart().Labels.size(), 49);
+
+    const std::unique_ptr<Recorder> recorder = Follow(path, 49);
+    const qsizetype drawn = draws.size();
+    ASSERT_TRUE(recorder->StoreRecord(QString(), grid));
+    EXPECT_EQ(draws.size(), drawn + 1);
+    EXPECT_EQ(Series(1)->count(), 50);
+    EXPECT_EQ(Series(1)->at(49), QPointF(50, -1.5));
+    EXPECT_EQ(Chart().Labels.last(), QStringLiteral("50"));
+    EXPECT_EQ(report->Graph()->HScroll()->value(), 50);
+
+    // Record 51 begins the next block: its 50 labels, and a value at its first point only.
+    ASSERT_TRUE(recorder->StoreRecord(QString(), grid));
+    EXPECT_EQ(Chart().ChartBase, 50);
+    EXPECT_EQ(Chart().Labels.first(), QStringLiteral("51"));
+    EXPECT_EQ(Chart().Labels.last(), QStringLiteral("100"));
+    EXPECT_EQ(Series(1)->count(), 1);
+    EXPECT_EQ(Series(1)->at(0), QPointF(1, -1.5));
+    EXPECT_EQ(Series(3)->count(), 1);
+    EXPECT_FALSE(ScrollShown());
 }
 
 TEST_F(ReportUpdateTest, OpeningAnotherFileEndsTheFollowing)
@@ -175,7 +208,7 @@ TEST_F(ReportUpdateTest, OpeningAnotherFileEndsTheFollowing)
     EXPECT_FALSE(report->mnuUpdate(1)->isChecked());
     EXPECT_TRUE(report->mnuUpdate(0)->isEnabled());
     EXPECT_TRUE(report->Pages()->isEnabled());
-    EXPECT_TRUE(scrollVisible);
+    EXPECT_TRUE(ScrollShown());
     EXPECT_FALSE(state->Report.ReportOnDataFile);
 
     // The main window's "&Stop" ends it the same way.

@@ -1,9 +1,9 @@
-// The selector driven by clicks in its host dialog: the type and box rules reach the controls,
-// "&Apply" redraws or is refused with the message, "&OK" applies what is pending, "&Cancel"
-// and Esc drop it.
+// The selector driven by clicks in its window frmCommon: the type and box rules reach the
+// controls, "&Apply" redraws or is refused with the message, "&OK" applies what is pending,
+// "&Cancel" and Esc drop it.
 #include "GraphTestFile.h"
 #include "report/GraphModel.h"
-#include "report/SelectDialog.h"
+#include "report/frmCommon.h"
 #include "support/FakeMessages.h"
 
 #include <QCheckBox>
@@ -34,18 +34,18 @@ struct Host
 {
     Host(int channelCount, int points)
         : state(test::LoadedState(PhOnOneAndThree(), channelCount, 0))
-        , dialog(
-              {state, channelCount, [points] { return points; }, [this] { ++redraws; }, messages})
+        , dialog(SelectFrame::Context{state, channelCount, [points] { return points; },
+                                      [this] { ++redraws; }, messages})
     {
         dialog.show();
     }
-    SelectFrame *frame() { return dialog.Frame(); }
+    SelectFrame *frame() { return dialog.fraSelect(); }
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
     ReportState state;
     test::FakeMessages messages;
     int redraws = 0;
-    SelectDialog dialog;
+    frmCommon dialog;
 };
 
 TEST(SelectFrame, ClicksFollowTheRulesAndApplyRedraws)
@@ -53,6 +53,7 @@ TEST(SelectFrame, ClicksFollowTheRulesAndApplyRedraws)
     Host host(8, 50);
     SelectFrame *f = host.frame();
     EXPECT_EQ(host.dialog.windowTitle(), QStringLiteral("Select Channels"));
+    EXPECT_EQ(host.dialog.Mode(), CommonMode::Selector);
     EXPECT_FALSE(host.dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(f->Option(TypeMilliVolts)->isChecked());
     EXPECT_FALSE(f->Button(2)->isEnabled());

@@ -84,8 +84,9 @@ TEST_F(frmSrchTest, FindsRecord35ByItsNumberWithItsTimeCommentAndValues)
     EXPECT_EQ(window->txtEntry()->text(), QStringLiteral("35"));
     EXPECT_EQ(window->txtEntry()->selectedText(), QStringLiteral("35"));
     EXPECT_EQ(window->lblStatus()->text(), QStringLiteral("Ready"));
-    EXPECT_EQ(window->lblRtn(0)->text(), QStringLiteral("10:15:30 18.Dec.2026"));
-    EXPECT_EQ(window->lblRtn(0)->accessibleDescription(), window->lblRtn(0)->text());
+    // The time and the date on a line each.
+    EXPECT_EQ(window->lblRtn(0)->text(), QStringLiteral("10:15:30\n18.Dec.2026"));
+    EXPECT_EQ(window->lblRtn(0)->accessibleDescription(), QStringLiteral("10:15:30 18.Dec.2026"));
     EXPECT_EQ(window->txtComment()->text(), QStringLiteral("after buffer change"));
     EXPECT_TRUE(window->cboChan()->isEnabled());
     EXPECT_TRUE(window->cboUnit()->isEnabled());
@@ -129,7 +130,7 @@ TEST_F(frmSrchTest, TypingAfterASearchGreysTheListsUntilTheNextSearch)
     QTest::keyClicks(window->txtEntry(), QStringLiteral("8"));
     QTest::keyClick(window->txtEntry(), Qt::Key_Enter);
     EXPECT_TRUE(window->cboChan()->isEnabled());
-    EXPECT_EQ(window->lblRtn(0)->text(), QStringLiteral("10:08:00 18.Dec.2026"));
+    EXPECT_EQ(window->lblRtn(0)->text(), QStringLiteral("10:08:00\n18.Dec.2026"));
     EXPECT_EQ(window->txtComment()->text(), QStringLiteral("pH Record 9\tnext ---- mV"));
 }
 
