@@ -62,18 +62,10 @@ frmMain::frmMain(AppState &state, MainWindowHooks hooks, QWidget *parent)
     , hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("frmMain"));
-    // Minimise but no maximise; the size is fixed.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    // The window has a fixed size in pixels, so its text has one too.
-    QFont windowFont = font();
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    new FixedOuterSize(this, QSize(OuterWidth, OuterHeight));
 
     BuildMenu();
     BuildShell();
-    ApplyFixedSize();
     SetCaption(SetupCaption(state_.Config.ChannelCount));
 }
 

@@ -76,9 +76,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -100,7 +97,6 @@ private:
     void BuildMenu();
     void LayoutShell();
     void PlaceHelpPanel(int page);
-    void ApplyFixedSize();
     void SetCaption(const QString &caption);
     void UpdateButtons();
 
@@ -131,7 +127,6 @@ private:
 
     int CurrentPage_ = 1;
     QString caption_;
-    QSize fixedClient_;
     bool loaded_ = false;
     bool exiting_ = false;
     bool exited_ = false;

@@ -17,42 +17,6 @@
 
 namespace korvalen {
 
-void frmMain::ApplyFixedSize()
-{
-    // The outer size is fixed; whatever frame the window manager adds comes off the client.
-    QSize frame(0, 0);
-    if (const QWindow *window = windowHandle(); window && isVisible()) {
-        const QMargins margins = window->frameMargins();
-        frame = QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-    }
-    const QSize client = QSize(OuterWidth, OuterHeight) - frame;
-    if (client != fixedClient_) {
-        fixedClient_ = client;
-        setFixedSize(client);
-    }
-}
-
-void frmMain::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    ApplyFixedSize();
-    // Some window managers report the frame only after the window is mapped.
-    QTimer::singleShot(0, this, &frmMain::ApplyFixedSize);
-}
-
-void frmMain::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    ApplyFixedSize();
-}
-
-void frmMain::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    if (!isMinimized() && size() != fixedClient_)
-        resize(fixedClient_);
-}
-
 void frmMain::tmrTimeTick()
 {
     state_.EnterRoutine(QStringLiteral("tmrTime"));

@@ -1,6 +1,7 @@
 // The window as a whole: opening, the fixed size, closing, the menus' enabling and the ESC key.
 #include "report/Report.h"
 
+#include "app/common/WindowHelpers.h"
 #include "printing/frmPrint.h"
 #include "report/ReportLoader.h"
 #include "report/frmCommon.h"
@@ -25,13 +26,7 @@ Report::Report(AppState &state, ReportWindowHooks hooks, QWidget *parent)
     , exportCsv_(state.Messages)
 {
     setObjectName(QStringLiteral("Report"));
-    // Minimise but no maximise; the size is fixed.
-    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
-                   Qt::WindowCloseButtonHint);
-    QFont windowFont = font();
-    windowFont.setPixelSize(11);
-    setFont(windowFont);
+    new FixedOuterSize(this, QSize(OuterWidth, OuterHeight));
 
     // Nothing is shown yet: the pages of an earlier opening are gone.
     R.ReportPath.clear();
@@ -46,7 +41,6 @@ Report::Report(AppState &state, ReportWindowHooks hooks, QWidget *parent)
 
     BuildMenus();
     BuildControls();
-    ApplyFixedSize();
     setWindowTitle(NoReportCaption);
     SetStatus(QStringLiteral("Ready"));
 
@@ -114,42 +108,6 @@ bool Report::RefuseWhileLoading()
         return false;
     state_.ShowMessage(QStringLiteral("Press ESC to stop current data loading."), mb::Exclamation);
     return true;
-}
-
-void Report::ApplyFixedSize()
-{
-    // The outer size is fixed; whatever frame the window manager adds comes off the client.
-    QSize frame(0, 0);
-    if (const QWindow *window = windowHandle(); window && isVisible()) {
-        const QMargins margins = window->frameMargins();
-        frame = QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
-    }
-    const QSize client = QSize(OuterWidth, OuterHeight) - frame;
-    if (client != fixedClient_) {
-        fixedClient_ = client;
-        setFixedSize(client);
-    }
-}
-
-void Report::showEvent(QShowEvent *event)
-{
-    QMainWindow::showEvent(event);
-    ApplyFixedSize();
-    // Some window managers report the frame only after the window is mapped.
-    QTimer::singleShot(0, this, &Report::ApplyFixedSize);
-}
-
-void Report::moveEvent(QMoveEvent *event)
-{
-    QMainWindow::moveEvent(event);
-    ApplyFixedSize();
-}
-
-void Report::resizeEvent(QResizeEvent *event)
-{
-    QMainWindow::resizeEvent(event);
-    if (!isMinimized() && size() != fixedClient_)
-        resize(fixedClient_);
 }
 
 QListView *Report::lstData(int page) const

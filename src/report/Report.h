@@ -103,9 +103,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
-    void showEvent(QShowEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
 
 private:
     // ReportLayout.cpp
@@ -114,7 +111,6 @@ private:
     void BuildGraphPanel(QWidget *panel);
     void BuildTextPanel(QWidget *panel);
     void LayoutControls();
-    void ApplyFixedSize();
     QListView *MakeList(int page);
     void SetStatus(const QString &text);
     void SetInfo(int index, const QString &text);
@@ -187,7 +183,6 @@ private:
     int modeTab_ = 1;
     bool loadIdle_ = true;
     bool selectingTab_ = false;
-    QSize fixedClient_;
 
     std::unique_ptr<report::ReportLoader> loader_;
     bool updateLoad_ = false;

@@ -12,6 +12,7 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <chrono>
 
@@ -121,6 +122,58 @@ bool IsModifierKey(int key)
     default:
         return false;
     }
+}
+
+FixedOuterSize::FixedOuterSize(QWidget *window, QSize outer)
+    : QObject(window)
+    , window_(window)
+    , outer_(outer)
+{
+    window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint);
+    QFont windowFont = window->font();
+    windowFont.setPixelSize(11);
+    window->setFont(windowFont);
+    window->installEventFilter(this);
+    Apply();
+}
+
+void FixedOuterSize::Apply()
+{
+    QSize frame(0, 0);
+    if (const QWindow *handle = window_->windowHandle(); handle && window_->isVisible()) {
+        const QMargins margins = handle->frameMargins();
+        frame = QSize(margins.left() + margins.right(), margins.top() + margins.bottom());
+    }
+    const QSize client = outer_ - frame;
+    if (client != client_) {
+        client_ = client;
+        window_->setFixedSize(client);
+    }
+}
+
+bool FixedOuterSize::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == window_) {
+        switch (event->type()) {
+        case QEvent::Show:
+            Apply();
+            // Some window managers report the frame only after the window is mapped.
+            QTimer::singleShot(0, this, &FixedOuterSize::Apply);
+            break;
+        case QEvent::Move:
+            Apply();
+            break;
+        case QEvent::Resize:
+            if (!window_->isMinimized() && window_->size() != client_)
+                window_->resize(client_);
+            break;
+        default:
+            break;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 } // namespace korvalen

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QList>
+#include <QObject>
+#include <QSize>
 
 class QLabel;
 class QString;
@@ -49,5 +51,24 @@ void SetValueText(QLabel *label, const QString &text, const QString &fullValue =
 // Shift, Ctrl, Alt, AltGr, Meta, Super or Caps Lock: pressed alone they type nothing (Alt
 // alone starts an access key), so they never clear a box's typing prompt.
 bool IsModifierKey(int key);
+
+// A main window of fixed outer size, frame included, as the program's big windows are:
+// minimise but no maximise, an 11-pixel font (the size is in pixels, so is the text), and
+// whatever frame the window manager adds comes off the client area. Owned by the window.
+class FixedOuterSize final : public QObject
+{
+public:
+    FixedOuterSize(QWidget *window, QSize outer);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void Apply();
+
+    QWidget *window_;
+    QSize outer_;
+    QSize client_;
+};
 
 } // namespace korvalen
