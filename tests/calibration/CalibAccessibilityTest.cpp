@@ -3,33 +3,18 @@
 #include "FrmCalibFixture.h"
 #include "SimultCalibFixture.h"
 
+#include "support/Heard.h"
+
 #include <QAccessible>
 
 namespace korvalen {
 namespace {
 
+using test::Heard;
+using test::HeardOf;
+
 using test::Child;
 using test::PressKey;
-
-struct Heard
-{
-    QString Name;
-    QString Description;
-    bool operator==(const Heard &) const = default;
-};
-
-void PrintTo(const Heard &h, std::ostream *os)
-{
-    *os << '"' << h.Name.toStdString() << "\": \"" << h.Description.toStdString() << '"';
-}
-
-Heard HeardOf(QWidget *widget)
-{
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
-    if (!face)
-        return {};
-    return {face->text(QAccessible::Name), face->text(QAccessible::Description)};
-}
 
 Heard Expect(const char *name, const char *value)
 {

@@ -2,30 +2,12 @@
 // as its name and the value on screen as its description.
 #include "acquisition_fixture.h"
 
+#include "support/Heard.h"
+
 #include <QAccessible>
 
 namespace korvalen::test {
 namespace {
-
-struct Heard
-{
-    QString Name;
-    QString Description;
-    bool operator==(const Heard &) const = default;
-};
-
-void PrintTo(const Heard &h, std::ostream *os)
-{
-    *os << '"' << h.Name.toStdString() << "\": \"" << h.Description.toStdString() << '"';
-}
-
-Heard HeardOf(QWidget *widget)
-{
-    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(widget);
-    if (!face)
-        return {};
-    return {face->text(QAccessible::Name), face->text(QAccessible::Description)};
-}
 
 class AccessibleAcquisitionTest : public AcquisitionTest
 {
