@@ -29,12 +29,8 @@ RunError ErrorOn(const char *what, const QString &path, int error)
 // a link. Returns its descriptor; -1 with errno when the folder does not let us.
 int CreateUniqueSibling(const QString &path, QString &sibling)
 {
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 32; ++attempt) {
-        QString suffix(6, QLatin1Char('x'));
-        for (QChar &c : suffix)
-            c = QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
-        sibling = path + QLatin1Char('.') + suffix;
+        sibling = path + QLatin1Char('.') + RandomLetters(6);
         const int fd = Open(sibling, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
         if (fd >= 0 || errno != EEXIST)
             return fd;
@@ -186,6 +182,33 @@ void AppendFileLines(const QString &source, const QString &target)
     if (previous != '\n')
         out.Write(QByteArrayLiteral("\r\n"));
     out.Commit();
+}
+
+void MakeFolder(const QString &folder, mode_t mode)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    QStringList missing{folder};
+    for (QString up = QFileInfo(folder).absolutePath(); !QFileInfo(up).isDir();
+         up = QFileInfo(up).absolutePath()) {
+        missing.prepend(up);
+        if (QFileInfo(up).isRoot())
+            break;
+    }
+    for (const QString &made : missing) {
+        if (Mkdir(made, made == folder ? mode : 0777) != 0 && errno != EEXIST)
+            throw RunError(QStringLiteral("Cannot create the folder %1: %2")
+                               .arg(QDir::toNativeSeparators(made), Reason(errno)));
+    }
+}
+
+QString RandomLetters(int count)
+{
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString letters(count, QLatin1Char('x'));
+    for (QChar &c : letters)
+        c = QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
+    return letters;
 }
 
 void RemoveFile(const QString &path)

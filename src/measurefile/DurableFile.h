@@ -61,6 +61,14 @@ void SyncFolderOf(const QString &path);
 // the target to the disk. Throws RunError; the target then holds nothing of `source`.
 void AppendFileLines(const QString &source, const QString &target);
 
+// Creates the folder, and the folders above it that are missing (those as mkdir -p makes them);
+// the folder itself gets `mode` (less the umask). Throws RunError ("Cannot create the folder
+// <path>: <reason>") naming the first one that could not be made.
+void MakeFolder(const QString &folder, mode_t mode);
+
+// `count` random letters and digits, for names nobody else can have guessed.
+QString RandomLetters(int count);
+
 // Removes the file; a file that is not there counts as removed. Throws RunError
 // ("Cannot remove <path>: <reason>").
 void RemoveFile(const QString &path);

@@ -11,37 +11,17 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
-#include <QRandomGenerator>
 #include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 
 namespace korvalen {
 
 using namespace measure;
 
 namespace {
-
-// The temporary files hold the recording before it reaches its file: nobody else may read them.
-void MakePrivateFolder(const QString &folder)
-{
-    if (QFileInfo(folder).isDir())
-        return;
-    // The folders above it, as mkdir -p makes them.
-    QStringList missing;
-    for (QString up = QFileInfo(folder).absolutePath(); !QFileInfo(up).isDir();
-         up = QFileInfo(up).absolutePath()) {
-        missing.prepend(up);
-        if (QFileInfo(up).isRoot())
-            break;
-    }
-    for (const QString &up : missing)
-        fileops::Mkdir(up, 0777);
-    if (fileops::Mkdir(folder, 0700) != 0 && !QFileInfo(folder).isDir())
-        throw RunError(QStringLiteral("Cannot create the folder %1: %2")
-                           .arg(QDir::toNativeSeparators(folder), fileops::Reason(errno)));
-}
 
 // The lines of `temp` go to the end of `data`, then `temp` goes. A missing or empty `temp`
 // brings nothing. Throws RunError; `data` then holds nothing of `temp`.
@@ -72,12 +52,9 @@ struct LockedFile
 // folder cannot take one.
 QString CreateUnique(const QString &folder, const QString &prefix)
 {
-    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
     for (int attempt = 0; attempt < 64; ++attempt) {
-        QString name = prefix;
-        for (int i = 0; i < 6; ++i)
-            name += QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
-        const QString path = QFileInfo(JoinPath(folder, name + TempSuffix)).absoluteFilePath();
+        const QString path =
+            QFileInfo(JoinPath(folder, prefix + RandomLetters(6) + TempSuffix)).absoluteFilePath();
         const int fd =
             fileops::Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
         if (fd >= 0) {
@@ -137,7 +114,9 @@ TempRecordFile::TempRecordFile(const QString &folder, const QString &prefix)
     : folder_(folder)
     , prefix_(prefix)
 {
-    MakePrivateFolder(folder);
+    // The temporary files hold the recording before it reaches its file: nobody else may
+    // read them.
+    MakeFolder(folder, S_IRWXU);
     LockedFile made = CreateLocked(folder, prefix);
     path_ = made.Path;
     lock_ = std::move(made.Lock);
