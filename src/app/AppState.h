@@ -26,10 +26,10 @@ inline const QString VersionText = QStringLiteral("Version 6.4.44sa");
 // Fixed by the start-up options before anything else runs.
 struct AppConfig
 {
-    int ChannelCount = 4;         // 4 or 8
-    bool SimulationMode = true;   // generated signals; --instrument turns it off
-    QString SettingsDir;          // folder of "FourCh.ini"
-    QString SettingsWarning = {}; // why the common settings file is not used; told at start
+    int ChannelCount = 4;       // 4 or 8
+    bool SimulationMode = true; // generated signals; --instrument turns it off
+    QString SettingsDir;        // folder of "FourCh.ini"
+    QString SettingsWarning{};  // why the common settings file is not used; told at start-up
 };
 
 // One per run, never saved.

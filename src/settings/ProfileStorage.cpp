@@ -49,6 +49,19 @@ bool Guarded(const QString &path)
     return measure::OthersMayChange(QFileInfo(path).absolutePath());
 }
 
+// Where a name leads, one link at a time: a link is followed only in a folder nobody else can
+// change, so a link of the user's own into the common folder meets that folder's rules there.
+QString Resolved(QString path)
+{
+    for (int hop = 0; hop < 8 && !Guarded(path); ++hop) {
+        struct stat st;
+        if (Lstat(path, st) != 0 || !S_ISLNK(st.st_mode))
+            break;
+        path = QFileInfo(path).symLinkTarget();
+    }
+    return path;
+}
+
 bool Atomically(const QString &path, const QByteArray &bytes, mode_t mode, QString &failure)
 {
     try {
@@ -109,61 +122,55 @@ bool InPlace(const QString &path, const QByteArray &bytes, const struct stat &ex
 bool LoadBytes(const QString &path, QByteArray &bytes, QString &failure)
 {
     bytes.clear();
-    const bool guarded = Guarded(path);
+    const QString name = Resolved(path);
     // O_NONBLOCK: a planted pipe must not hold the program up.
-    const int fd = Open(path, O_RDONLY | O_NONBLOCK | (guarded ? O_NOFOLLOW : 0));
+    const int fd = Open(name, O_RDONLY | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) // no such file (below a file, even)
             return true;
-        failure = guarded && errno == ELOOP ? LinkRefused(path) : Failed("read", path, errno);
+        failure = errno == ELOOP && Guarded(name) ? LinkRefused(name) : Failed("read", name, errno);
         return false;
     }
     struct stat st;
     bool read = false;
     if (Fstat(fd, st) != 0 || !S_ISREG(st.st_mode))
-        failure = NotRegular(path);
+        failure = NotRegular(name);
     else if (!(read = ReadAll(fd, bytes)))
-        failure = Failed("read", path, errno);
+        failure = Failed("read", name, errno);
     Close(fd);
     return read;
 }
 
 bool StoreBytes(const QString &path, const QByteArray &bytes, QString &failure)
 {
+    const QString name = Resolved(path);
     struct stat st;
-    const bool exists = Lstat(path, st) == 0;
+    const bool exists = Lstat(name, st) == 0;
     if (!exists && errno != ENOENT) {
-        failure = Failed("write", path, errno);
+        failure = Failed("write", name, errno);
         return false;
     }
-    if (!Guarded(path)) {
-        // The user's own folder: a link the user made leads to the file meant.
-        QString target = path;
-        if (exists && S_ISLNK(st.st_mode)) {
-            const QFileInfo link(path);
-            target = link.exists() ? link.canonicalFilePath() : link.symLinkTarget();
-        }
+    if (!Guarded(name)) {
         // A folder that only lets us rewrite the file itself still gets the value.
-        struct stat file;
-        if (::access(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), W_OK) != 0 &&
-            Stat(target, file) == 0 && S_ISREG(file.st_mode))
-            return InPlace(target, bytes, file, failure);
-        return Atomically(target, bytes, 0, failure);
+        if (exists && S_ISREG(st.st_mode) &&
+            ::access(QFile::encodeName(QFileInfo(name).absolutePath()).constData(), W_OK) != 0)
+            return InPlace(name, bytes, st, failure);
+        return Atomically(name, bytes, 0, failure);
     }
     if (!exists)
-        return Atomically(path, bytes, SharedMode, failure);
+        return Atomically(name, bytes, SharedMode, failure);
     if (S_ISLNK(st.st_mode)) {
-        failure = LinkRefused(path);
+        failure = LinkRefused(name);
         return false;
     }
     if (!S_ISREG(st.st_mode)) {
-        failure = NotRegular(path);
+        failure = NotRegular(name);
         return false;
     }
     // Another user's file stays theirs: the sticky bit lets only its owner replace it.
     if (st.st_uid != ::geteuid())
-        return InPlace(path, bytes, st, failure);
-    return Atomically(path, bytes, SharedMode, failure);
+        return InPlace(name, bytes, st, failure);
+    return Atomically(name, bytes, SharedMode, failure);
 }
 
 QString UnusableFile(const QString &path)

@@ -7,7 +7,8 @@
 //   is replaced whole through a sibling and a rename; a regular file of another user, which
 //   the folder's sticky bit forbids replacing, is rewritten in place, opened without following
 //   a link; a link or anything else is refused.
-// In a folder only its owner may change, a link is followed, as any program would.
+// In a folder only its owner may change, a link is followed, as any program would; where it
+// leads into a folder others may change, the rules of that folder hold there.
 //
 // Failures come back as text naming the file and the reason ("Cannot write <path>: <reason>",
 // "<path> is a symbolic link ...").

@@ -176,6 +176,33 @@ TEST_F(SharedFolder, ALinkPlantedDuringTheRunIsRefusedAtTheSave)
     EXPECT_EQ(QFileInfo(file).symLinkTarget(), notes);
 }
 
+// In the user's own folder a link the user made is followed; once it leads into the common
+// folder, that folder's rules hold there.
+TEST_F(SharedFolder, AUsersOwnLinkIsFollowedButNeverIntoAPlantedOne)
+{
+    MakeCommon(01777);
+    QDir().mkpath(user);
+    ASSERT_EQ(::chmod(Name(user).constData(), 0700), 0);
+    const QString mine = QDir(user).filePath(QStringLiteral("FourCh.ini"));
+    const QString kept = QDir(user).filePath(QStringLiteral("kept.ini"));
+    ASSERT_EQ(::symlink(Name(kept).constData(), Name(mine).constData()), 0);
+    ASSERT_TRUE(ProfileFile(mine).Write("Hardware", "Port Number", "4"));
+    EXPECT_EQ(TestDir::ReadBytes(kept), QByteArray("[Hardware]\r\nPort Number=4\r\n"));
+    EXPECT_EQ(QFileInfo(mine).symLinkTarget(), kept);
+
+    ASSERT_TRUE(QFile::remove(mine));
+    ASSERT_EQ(::symlink(Name(file).constData(), Name(mine).constData()), 0);
+    LinkToNotes(file, notes);
+    QString failure;
+    EXPECT_FALSE(ProfileFile(mine).Snapshot(&failure).Read("x", "y"));
+    EXPECT_TRUE(failure.contains(file + QStringLiteral(" is a symbolic link")))
+        << failure.toStdString();
+    EXPECT_FALSE(ProfileFile(mine).Write("Hardware", "Port Number", "5", &failure));
+    EXPECT_TRUE(failure.contains(file + QStringLiteral(" is a symbolic link")))
+        << failure.toStdString();
+    EXPECT_EQ(TestDir::ReadBytes(notes), QByteArray("my notes\n"));
+}
+
 // A regular file of another user stays shared and stays theirs: the sticky bit forbids
 // replacing it, so it is rewritten in place (root could replace it, which is why it must not).
 TEST_F(SharedFolder, AnotherUsersFileIsWrittenInPlace)
