@@ -17,6 +17,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -186,6 +189,8 @@ TEST(PdfLoop, TheFileIsOldOrNewAndAFailureIsTold)
                 EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("report.pdf")});
             }
             EXPECT_GT(n, 5);
+            std::printf("PDF, folder mode %o, %s: %d injection points covered\n", unsigned(mode),
+                        std::strerror(error), n - 1);
         }
     }
 }
