@@ -62,7 +62,7 @@ int main(int argc, char **argv)
         options.SettingsDir, CommonSettingsDir,
         QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
             .filePath(QStringLiteral("Korvalen")),
-        &notice);
+        &notice, &config.SettingsWarning);
     if (!notice.isEmpty())
         std::fprintf(stderr, "%s\n", qPrintable(notice));
 

@@ -29,6 +29,7 @@ struct AppConfig
     int ChannelCount = 4;       // 4 or 8
     bool SimulationMode = true; // generated signals; --instrument turns it off
     QString SettingsDir;        // folder of "FourCh.ini"
+    QString SettingsWarning{};  // why the common settings file is not used; told at start-up
 };
 
 // One per run, never saved.

@@ -56,7 +56,14 @@ void Application::Start()
     const QString programDir = QCoreApplication::applicationDirPath();
     const bool installed = QDir(programDir) == QDir(QStringLiteral(KORVALEN_INSTALL_BINDIR));
     const QString dataDir = GetDataDir(installed ? documents : programDir, documents);
-    state_.Settings->LoadSettings(state_.Data, state_.Config.ChannelCount, dataDir, clock_.Now());
+    // Told once the main window shows, before the recovered recordings.
+    for (const QString &notice :
+         {state_.Config.SettingsWarning,
+          state_.Settings->LoadSettings(state_.Data, state_.Config.ChannelCount, dataDir,
+                                        clock_.Now())}) {
+        if (!notice.isEmpty())
+            settingsNotices_.append(notice);
+    }
 
     // Records a dead run left unflushed reach their measurement files before this run makes
     // its own temporary file; the user is told once the main window shows.
@@ -127,6 +134,8 @@ void Application::Start()
 
 void Application::ReportRecoveredRecordings()
 {
+    for (const QString &notice : std::exchange(settingsNotices_, {}))
+        state_.ShowMessage(notice, mb::Exclamation);
     const QList<RecoveredRecording> recovered = std::exchange(recovered_, {});
     for (const RecoveredRecording &recording : recovered)
         state_.ShowMessage(RecoveryMessage(recording),

@@ -50,6 +50,7 @@ private:
     // Declared after the main window, its owner, so that it goes first.
     std::unique_ptr<frmPortSettings> portWindow_;
     frmSplash *splash_ = nullptr;
+    QStringList settingsNotices_;         // told once the main window shows
     QList<RecoveredRecording> recovered_; // told once the main window shows
     QPointer<QWidget> calibrationDialog_; // the open calibration dialog, if any
     QPointer<Report> report_;             // the report window while it is open

@@ -2,9 +2,9 @@
 
 #include "app/common/Helpers.h"
 #include "app/common/RunError.h"
+#include "measurefile/DurableFile.h"
 #include "measurefile/RecordFiles.h"
 
-#include <QFile>
 #include <QScopeGuard>
 
 #include <exception>
@@ -103,9 +103,7 @@ bool Recorder::BeginFile(const QString &name)
         rec.DataFileName = name;
         rec.UnflushedRecords = false;
         // The new recording replaces the chosen file (the dialog asked before overwriting).
-        QFile existing(name);
-        if (existing.exists() && !existing.remove())
-            throw RunError(existing.errorString());
+        measure::RemoveFile(name);
         CreateHeadLines(rec.TempFileName, state_.Data, state_.Config.ChannelCount,
                         state_.Time.Now(), rec.Head);
         SessionFileName = name;

@@ -5,8 +5,7 @@
 #include "app/common/Helpers.h"
 #include "app/common/WindowHelpers.h"
 #include "mainwindow/AcquisitionPage.h"
-#include "mainwindow/Recorder.h"
-#include "settings/SettingsStore.h"
+#include "mainwindow/ExitFiles.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>
@@ -70,11 +69,10 @@ bool frmMain::RunExitSequence()
     if (answer != mb::Yes)
         return false;
     exiting_ = true;
-    QString flushFailure;
+    QStringList failures;
     {
         BusyPointer busy;
-        // Each step runs even when one before it failed: the settings file must not keep
-        // the records of the temporary file from reaching the measurement file.
+        // Each step runs even when one before it failed.
         const auto step = [](const auto &work) {
             try {
                 work();
@@ -84,22 +82,16 @@ bool frmMain::RunExitSequence()
         state_.Data.MainWindowX = RoundToInt16(Twips(pos().x()));
         state_.Data.MainWindowY = RoundToInt16(Twips(pos().y()));
         step([this] { SaveSetup(); });
-        step([this] {
-            if (state_.Settings)
-                state_.Settings->SaveSettings(state_.Data, state_.Config.ChannelCount);
-        });
-        step([this] { acquisition_->SetReading(false); });
-        // Files are opened and closed inside the routines that use them: none is open here.
-        step([this, &flushFailure] { flushFailure = FlushRecords(state_); });
+        failures = SaveFilesAtExit(state_, [this] { acquisition_->SetReading(false); });
         step([this] {
             if (!state_.Config.SimulationMode && hooks_.StopInstrumentLink)
                 hooks_.StopInstrumentLink();
         });
         tmrTime_->stop();
     }
-    // Told with the default pointer: the box waits for the user.
-    if (!flushFailure.isEmpty())
-        state_.ShowMessage(flushFailure, mb::Exclamation);
+    // Told with the default pointer: each box waits for the user.
+    for (const QString &failure : failures)
+        state_.ShowMessage(failure, mb::Exclamation);
     exited_ = true;
     return true;
 }

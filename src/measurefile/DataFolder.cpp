@@ -1,12 +1,17 @@
 // The default folder of measurement files and the file dialogs that name them.
 #include "measurefile/RecordFiles.h"
 
+#include "app/common/FileOps.h"
 #include "app/common/Helpers.h"
+#include "app/common/RunError.h"
+#include "measurefile/DurableFile.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
 
 namespace korvalen {
 
@@ -16,10 +21,31 @@ namespace {
 // by making one tells the truth also on read-only media and for a privileged user.
 bool UsableFolder(const QString &folder)
 {
-    if (!QDir().mkpath(folder))
+    try {
+        measure::MakeFolder(folder, 0777);
+    } catch (const RunError &) {
         return false;
-    QTemporaryFile probe(JoinPath(folder, QStringLiteral(".probe-XXXXXX")));
-    return probe.open();
+    }
+    // A file without a name, where the file system offers them: nothing to remove afterwards.
+    if (const int fd = fileops::Open(folder, O_TMPFILE | O_WRONLY, 0600); fd >= 0) {
+        fileops::Close(fd);
+        return true;
+    } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+        return false;
+    }
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const QString probe =
+            JoinPath(folder, QStringLiteral(".probe-") + measure::RandomLetters(6));
+        const int fd = fileops::Open(probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        if (fd >= 0) {
+            fileops::Close(fd);
+            measure::TryRemove(probe);
+            return true;
+        }
+        if (errno != EEXIST)
+            return false;
+    }
+    return false;
 }
 
 } // namespace

@@ -1,33 +1,42 @@
 #include "measurefile/DurableFile.h"
 
+#include "app/common/FileOps.h"
 #include "app/common/RunError.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace korvalen::measure {
 
+using namespace fileops;
+
 namespace {
 
-QString Reason(int error)
+RunError ErrorOn(const char *what, const QString &path, int error)
 {
-    return QString::fromLocal8Bit(std::strerror(error));
+    return RunError(QStringLiteral("Cannot %1 %2: %3")
+                        .arg(QLatin1String(what), QDir::toNativeSeparators(path), Reason(error)));
 }
 
-int OpenFile(const QByteArray &name, int flags)
+// A name beside `path` that nobody else can have made: created here, exclusively, never through
+// a link. Returns its descriptor; -1 with errno when the folder does not let us.
+int CreateUniqueSibling(const QString &path, QString &sibling)
 {
-    int fd;
-    do {
-        fd = ::open(name.constData(), flags | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    return fd;
+    for (int attempt = 0; attempt < 32; ++attempt) {
+        sibling = path + QLatin1Char('.') + RandomLetters(6);
+        const int fd = Open(sibling, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 } // namespace
@@ -35,18 +44,16 @@ int OpenFile(const QByteArray &name, int flags)
 DurableFile::DurableFile(const QString &path, Mode mode)
     : path_(path)
 {
-    const QByteArray name = QFile::encodeName(path);
     const int base = O_WRONLY | (mode == Mode::Append ? O_APPEND : O_TRUNC);
-    fd_ = OpenFile(name, base);
+    fd_ = Open(path, base);
     if (fd_ < 0 && errno == ENOENT) {
-        fd_ = OpenFile(name, base | O_CREAT);
+        fd_ = Open(path, base | O_CREAT);
         created_ = fd_ >= 0;
     }
     if (fd_ < 0)
-        throw RunError(QStringLiteral("Cannot open %1: %2")
-                           .arg(QDir::toNativeSeparators(path), Reason(errno)));
+        throw ErrorOn("open", path, errno);
     struct stat st;
-    if (::fstat(fd_, &st) == 0)
+    if (Fstat(fd_, st) == 0)
         sizeBefore_ = st.st_size;
 }
 
@@ -58,28 +65,17 @@ DurableFile::~DurableFile()
 
 void DurableFile::Write(const QByteArray &bytes)
 {
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd_, data, static_cast<size_t>(left));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            Fail("write", errno);
-        if (n == 0)
-            Fail("write", ENOSPC); // a write that makes no progress: the medium is full
-        data += n;
-        left -= n;
-    }
+    if (!WriteAll(fd_, bytes.constData(), bytes.size()))
+        Fail("write", errno);
 }
 
 void DurableFile::Commit()
 {
     // Delayed allocation can report a full disk only here.
-    if (::fsync(fd_) != 0)
+    if (Fsync(fd_) != 0)
         Fail("write", errno);
     // After a successful fsync the bytes are on the disk; a failing close cannot take them back.
-    ::close(fd_);
+    Close(fd_);
     fd_ = -1;
     if (created_)
         SyncFolderOf(path_);
@@ -88,8 +84,7 @@ void DurableFile::Commit()
 void DurableFile::Fail(const char *what, int error)
 {
     RollBack();
-    throw RunError(QStringLiteral("Cannot %1 %2: %3")
-                       .arg(QLatin1String(what), QDir::toNativeSeparators(path_), Reason(error)));
+    throw ErrorOn(what, path_, error);
 }
 
 void DurableFile::RollBack()
@@ -97,62 +92,86 @@ void DurableFile::RollBack()
     if (fd_ < 0)
         return;
     // Cutting back needs no new blocks, so it works on a full disk too.
-    if (::ftruncate(fd_, sizeBefore_) == 0)
-        ::fsync(fd_);
-    ::close(fd_);
+    if (Ftruncate(fd_, sizeBefore_) == 0)
+        Fsync(fd_);
+    Close(fd_);
     fd_ = -1;
 }
 
-void WriteAtomically(const QString &path, const QByteArray &bytes)
+bool OthersMayChange(const QString &folder)
 {
-    const QString sibling = path + QStringLiteral(".new");
-    try {
-        DurableFile file(sibling, DurableFile::Mode::Replace);
-        file.Write(bytes);
-        file.Commit();
-    } catch (const RunError &) {
-        QFile::remove(sibling); // a write that failed half-way leaves nothing behind
-        throw;
+    struct stat st;
+    if (Stat(folder, st) != 0 || !S_ISDIR(st.st_mode))
+        return true;
+    if (st.st_mode & (S_IWGRP | S_IWOTH))
+        return true;
+    return st.st_uid != ::geteuid() && st.st_uid != 0;
+}
+
+void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
+{
+    struct stat old;
+    if (mode == 0 && Lstat(path, old) == 0 && S_ISREG(old.st_mode))
+        mode = old.st_mode & 07777;
+    QString sibling;
+    int fd;
+    if (OthersMayChange(QFileInfo(path).absolutePath())) {
+        fd = CreateUniqueSibling(path, sibling);
+    } else {
+        sibling = path + QStringLiteral(".new");
+        fd = Open(sibling, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     }
-    if (::rename(QFile::encodeName(sibling).constData(), QFile::encodeName(path).constData()) !=
-        0) {
-        const int error = errno;
-        QFile::remove(sibling);
-        throw RunError(QStringLiteral("Cannot write %1: %2")
-                           .arg(QDir::toNativeSeparators(path), Reason(error)));
+    if (fd < 0)
+        throw ErrorOn("write", path, errno);
+    int error = 0;
+    if (!WriteAll(fd, bytes.constData(), bytes.size()))
+        error = errno;
+    // The sibling was made with the umask's mode: a file it replaces keeps its own.
+    if (!error && mode != 0 && Fchmod(fd, mode) != 0)
+        error = errno;
+    if (!error && Fsync(fd) != 0)
+        error = errno;
+    Close(fd);
+    if (!error && Rename(sibling, path) != 0)
+        error = errno;
+    if (error) {
+        Unlink(sibling); // a write that failed half-way leaves nothing behind
+        throw ErrorOn("write", path, error);
     }
     SyncFolderOf(path);
 }
 
 void SyncFolderOf(const QString &path)
 {
-    const int fd =
-        OpenFile(QFile::encodeName(QFileInfo(path).absolutePath()), O_RDONLY | O_DIRECTORY);
+    const int fd = Open(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
     if (fd < 0)
         return;
-    ::fsync(fd);
-    ::close(fd);
+    Fsync(fd);
+    Close(fd);
 }
 
 void AppendFileLines(const QString &source, const QString &target)
 {
-    QFile in(source);
-    if (!in.open(QIODevice::ReadOnly))
-        throw RunError(QStringLiteral("Cannot open %1: %2")
-                           .arg(QDir::toNativeSeparators(source), in.errorString()));
+    const int in = Open(source, O_RDONLY);
+    if (in < 0)
+        throw ErrorOn("open", source, errno);
+    const auto closeIn = qScopeGuard([in] { Close(in); });
     DurableFile out(target, DurableFile::Mode::Append);
     // Lines the writers made end in CR LF already; a bare LF gets its CR and an unfinished last
     // line its CR LF, so the next block starts on a line of its own.
     constexpr qint64 ChunkSize = 1 << 16;
-    char previous = '\n';
+    QByteArray chunk(ChunkSize, Qt::Uninitialized);
     QByteArray converted;
+    char previous = '\n';
     while (true) {
-        const QByteArray chunk = in.read(ChunkSize);
-        if (chunk.isEmpty())
+        const ssize_t n = Read(in, chunk.data(), ChunkSize);
+        if (n < 0)
+            throw ErrorOn("read", source, errno);
+        if (n == 0)
             break;
         converted.clear();
-        converted.reserve(chunk.size() + chunk.size() / 8);
-        for (const char c : chunk) {
+        converted.reserve(n + n / 8);
+        for (const char c : QByteArrayView(chunk.constData(), n)) {
             if (c == '\n' && previous != '\r')
                 converted.append('\r');
             converted.append(c);
@@ -160,12 +179,53 @@ void AppendFileLines(const QString &source, const QString &target)
         }
         out.Write(converted);
     }
-    if (in.error() != QFileDevice::NoError)
-        throw RunError(QStringLiteral("Cannot read %1: %2")
-                           .arg(QDir::toNativeSeparators(source), in.errorString()));
     if (previous != '\n')
         out.Write(QByteArrayLiteral("\r\n"));
     out.Commit();
+}
+
+void MakeFolder(const QString &folder, mode_t mode)
+{
+    if (QFileInfo(folder).isDir())
+        return;
+    QStringList missing{folder};
+    for (QString up = QFileInfo(folder).absolutePath(); !QFileInfo(up).isDir();
+         up = QFileInfo(up).absolutePath()) {
+        missing.prepend(up);
+        if (QFileInfo(up).isRoot())
+            break;
+    }
+    for (const QString &made : missing) {
+        if (Mkdir(made, made == folder ? mode : 0777) != 0 && errno != EEXIST)
+            throw RunError(QStringLiteral("Cannot create the folder %1: %2")
+                               .arg(QDir::toNativeSeparators(made), Reason(errno)));
+    }
+}
+
+QString RandomLetters(int count)
+{
+    static const char Letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    QString letters(count, QLatin1Char('x'));
+    for (QChar &c : letters)
+        c = QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
+    return letters;
+}
+
+void RemoveFile(const QString &path)
+{
+    if (Unlink(path) != 0 && errno != ENOENT)
+        throw ErrorOn("remove", path, errno);
+}
+
+bool TryRemove(const QString &path)
+{
+    return Unlink(path) == 0 || errno == ENOENT;
+}
+
+qint64 FileSize(const QString &path)
+{
+    struct stat st;
+    return Stat(path, st) == 0 ? static_cast<qint64>(st.st_size) : -1;
 }
 
 } // namespace korvalen::measure

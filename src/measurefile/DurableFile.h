@@ -1,10 +1,12 @@
 // Writes that either reach the disk whole or leave the file as it was: a recording runs for days
 // unattended, and a full disk or a vanished folder must neither go unnoticed nor leave half a
-// record behind.
+// record behind. Every call to the system goes through the file seam (app/common/FileOps.h).
 #pragma once
 
 #include <QByteArray>
 #include <QString>
+
+#include <sys/types.h>
 
 namespace korvalen::measure {
 
@@ -39,9 +41,17 @@ private:
     bool created_ = false;
 };
 
-// Writes a whole small file through a sibling and a rename, so that a reader finds either the
-// old contents or the new ones. Throws RunError, and the sibling is gone then.
-void WriteAtomically(const QString &path, const QByteArray &bytes);
+// True for a folder whose entries someone else may change: one that its group or everybody may
+// write (with or without the sticky bit), or one that belongs to another user than this one and
+// root. A file name there may be a link planted by another user, so the layer never follows
+// one there and touches regular files only. Also true when the folder cannot be examined.
+bool OthersMayChange(const QString &folder);
+
+// Writes a whole small file through a new sibling and a rename, so that a reader finds either
+// the old contents or the new ones. The file gets `mode` when it is not 0, else the mode of the
+// file it replaces, else 0666 less the umask. In a folder others may change the sibling gets a
+// name of its own that no planted link can take. Throws RunError, and the sibling is gone then.
+void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode = 0);
 
 // Makes a creation, rename or removal inside the folder of `path` durable; errors are ignored
 // (some file systems cannot sync a folder).
@@ -50,5 +60,21 @@ void SyncFolderOf(const QString &path);
 // Appends the lines of `source` to `target` (creating it), each ending in CR LF, then flushes
 // the target to the disk. Throws RunError; the target then holds nothing of `source`.
 void AppendFileLines(const QString &source, const QString &target);
+
+// Creates the folder, and the folders above it that are missing (those as mkdir -p makes them);
+// the folder itself gets `mode` (less the umask). Throws RunError ("Cannot create the folder
+// <path>: <reason>") naming the first one that could not be made.
+void MakeFolder(const QString &folder, mode_t mode);
+
+// `count` random letters and digits, for names nobody else can have guessed.
+QString RandomLetters(int count);
+
+// Removes the file; a file that is not there counts as removed. Throws RunError
+// ("Cannot remove <path>: <reason>").
+void RemoveFile(const QString &path);
+// Removes the file when it can; false when it is still there.
+bool TryRemove(const QString &path);
+// The size of the file, -1 when there is none.
+qint64 FileSize(const QString &path);
 
 } // namespace korvalen::measure

@@ -95,20 +95,23 @@ bool FlushTempFile(const QString &tempFileName, const QString &dataFileName);
 
 struct RecoveredRecording
 {
-    QString DataFileName;
-    int Records = 0;
-    bool Added = true; // false: the measurement file could not take them
-    QString Cause;     // why not
-    QString KeptPath;  // where they stay meanwhile
+    QString DataFileName; // empty when the note naming it could not be read
+    int Records = 0;      // -1 when the file could not be read to count them
+    bool Added = true;    // false: the measurement file could not take them
+    QString Cause;        // why not
+    QString KeptPath;     // where they stay meanwhile
 };
 // Temporary record files in `folder` left by a run that died before flushing them, and kept
 // files (no live lock), are appended to the measurement files their notes name, the oldest
-// first, then deleted with note and lock. A file whose note is missing, or whose measurement
-// file cannot take it, stays. Lists the recordings that brought records, added or not.
+// first, then deleted with note and lock. A file whose note is missing, or whose note or
+// measurement file cannot be used now, stays. Lists the recordings that brought records, added
+// or not, and the files that could not be read.
 QList<RecoveredRecording> RecoverUnflushed(const QString &folder);
 // Added: "The recording into " + path + " ended unexpectedly. Its " + n + " unsaved records
 // have been added to the file." Not added: "The " + n + " unsaved records for " + path + " could
-// not be added to it: " + cause + ". They are kept in " + kept path + "."
+// not be added to it: " + cause + ". They are kept in " + kept path + "." (without n when they
+// could not be counted). Without a readable note: "The unsaved records in " + kept path +
+// " could not be recovered: " + cause + ". They stay there for the next start."
 QString RecoveryMessage(const RecoveredRecording &recovered);
 
 // The dialog presets of a variant; ChooseDataFile shows it and fixes up the chosen name

@@ -1,5 +1,6 @@
 // The start-up recovery: records that a dead run, or a flush that failed, left waiting beside
 // the temporary files go to their measurement files.
+#include "app/common/FileOps.h"
 #include "app/common/RunError.h"
 #include "measurefile/DurableFile.h"
 #include "measurefile/MeasureFormat.h"
@@ -7,11 +8,12 @@
 #include "measurefile/TempRecordParts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 
 namespace korvalen {
 
@@ -19,17 +21,35 @@ using namespace measure;
 
 namespace {
 
+// The records of a file: lines that begin with "Record ". Throws RunError when the file cannot
+// be read.
 int CountRecords(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
+    const int fd = fileops::Open(path, O_RDONLY);
+    if (fd < 0)
+        throw RunError(QStringLiteral("Cannot open %1: %2")
+                           .arg(QDir::toNativeSeparators(path), fileops::Reason(errno)));
     const QByteArray word = RecordWord.toLatin1();
+    QByteArray chunk(1 << 16, Qt::Uninitialized);
+    QByteArray start; // the first bytes of the line being read, up to the word's length
     int records = 0;
-    while (!file.atEnd()) {
-        if (file.readLine().startsWith(word))
-            ++records;
+    ssize_t n;
+    while ((n = fileops::Read(fd, chunk.data(), chunk.size())) > 0) {
+        for (const char c : QByteArrayView(chunk.constData(), n)) {
+            if (c == '\n') {
+                start.clear();
+            } else if (start.size() < word.size()) {
+                start.append(c);
+                if (start == word)
+                    ++records;
+            }
+        }
     }
+    const int error = errno;
+    fileops::Close(fd);
+    if (n < 0)
+        throw RunError(QStringLiteral("Cannot read %1: %2")
+                           .arg(QDir::toNativeSeparators(path), fileops::Reason(error)));
     return records;
 }
 
@@ -45,38 +65,44 @@ void RecoverOne(const QString &temp, QList<RecoveredRecording> &recovered)
 {
     const QString note = TempRecordFile::NotePathOf(temp);
     RemoveEmptyFile(temp);
-    if (!QFileInfo::exists(temp)) {
+    if (FileSize(temp) < 0) {
         // Flushed (or never used) before the run ended: only the note is left over.
-        QFile::remove(note);
+        TryRemove(note);
         return;
     }
-    const QString target = ReadNote(note);
+    QString target;
+    if (!ReadNote(note, target)) {
+        const QString cause = QStringLiteral("Cannot read %1: %2")
+                                  .arg(QDir::toNativeSeparators(note), fileops::Reason(errno));
+        recovered.append({QString(), -1, false, cause, temp});
+        return;
+    }
     if (target.isEmpty())
         return; // nobody knows where these lines belong: keep them
-    const int records = CountRecords(temp);
     const auto entryFor = [&](bool added) {
         return std::find_if(recovered.begin(), recovered.end(), [&](const auto &r) {
             return r.DataFileName == target && r.Added == added;
         });
     };
+    int records = -1;
     QString cause;
-    if (const auto failed = entryFor(false); failed != recovered.end()) {
-        cause = failed->Cause; // newer records must not go before the older ones
-    } else {
-        try {
+    try {
+        records = CountRecords(temp);
+        if (const auto failed = entryFor(false); failed != recovered.end())
+            cause = failed->Cause; // newer records must not go before the older ones
+        else
             AppendFileLines(temp, target);
-        } catch (const RunError &error) {
-            cause = error.Text();
-        }
+    } catch (const RunError &error) {
+        cause = error.Text();
     }
     if (!cause.isEmpty()) {
         // The measurement file cannot take them now; they stay for the next start.
-        if (records > 0)
+        if (records != 0)
             recovered.append({target, records, false, cause, temp});
         return;
     }
-    QFile::remove(temp);
-    QFile::remove(note);
+    DiscardAppended(temp);
+    TryRemove(note);
     SyncFolderOf(temp);
     if (records == 0)
         return;
@@ -91,6 +117,7 @@ void RecoverOne(const QString &temp, QList<RecoveredRecording> &recovered)
 QList<RecoveredRecording> RecoverUnflushed(const QString &folder)
 {
     const QDir dir(folder);
+    fileops::NoteUncovered("QDir::entryList");
     const QStringList names =
         dir.entryList({QStringLiteral("4ch*"), QStringLiteral("8ch*")}, QDir::Files, QDir::Name);
     QStringList temps;
@@ -120,7 +147,7 @@ QList<RecoveredRecording> RecoverUnflushed(const QString &folder)
     for (const QString &name : temps) {
         const QString temp = dir.absoluteFilePath(name);
         const auto lock = NewLock(temp);
-        if (!lock->tryLock(0))
+        if (!TryLockNow(*lock))
             continue; // a live run
         RecoverOne(temp, recovered);
         lock->unlock();
@@ -130,9 +157,15 @@ QList<RecoveredRecording> RecoverUnflushed(const QString &folder)
 
 QString RecoveryMessage(const RecoveredRecording &recovered)
 {
+    if (recovered.DataFileName.isEmpty())
+        return QStringLiteral("The unsaved records in ") + recovered.KeptPath +
+               QStringLiteral(" could not be recovered: ") + recovered.Cause +
+               QStringLiteral(". They stay there for the next start.");
     if (!recovered.Added)
-        return QStringLiteral("The ") + QString::number(recovered.Records) +
-               QStringLiteral(" unsaved records for ") + recovered.DataFileName +
+        return QStringLiteral("The ") +
+               (recovered.Records >= 0 ? QString::number(recovered.Records) + QLatin1Char(' ')
+                                       : QString()) +
+               QStringLiteral("unsaved records for ") + recovered.DataFileName +
                QStringLiteral(" could not be added to it: ") + recovered.Cause +
                QStringLiteral(". They are kept in ") + recovered.KeptPath + QLatin1Char('.');
     return QStringLiteral("The recording into ") + recovered.DataFileName +

@@ -2,17 +2,20 @@
 // that could not reach it (the files beside it: TempRecordParts.h).
 #include "measurefile/RecordFiles.h"
 
+#include "app/common/FileOps.h"
 #include "app/common/Helpers.h"
 #include "app/common/RunError.h"
 #include "measurefile/DurableFile.h"
 #include "measurefile/TempRecordParts.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLockFile>
 #include <QStandardPaths>
-#include <QTemporaryFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
 
 namespace korvalen {
 
@@ -20,35 +23,20 @@ using namespace measure;
 
 namespace {
 
-// The temporary files hold the recording before it reaches its file: nobody else may read them.
-void MakePrivateFolder(const QString &folder)
-{
-    if (QFileInfo(folder).isDir())
-        return;
-    const QFileInfo info(folder);
-    QDir().mkpath(info.absolutePath());
-    if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner) &&
-        !QFileInfo(folder).isDir())
-        throw RunError(
-            QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
-}
-
 // The lines of `temp` go to the end of `data`, then `temp` goes. A missing or empty `temp`
 // brings nothing. Throws RunError; `data` then holds nothing of `temp`.
 void AppendAndRemove(const QString &temp, const QString &data)
 {
-    if (QFileInfo(temp).size() > 0)
+    if (FileSize(temp) > 0)
         AppendFileLines(temp, data);
-    // Should the file stay, the next flush would append the same lines again.
-    if (QFileInfo::exists(temp) && !QFile::remove(temp))
-        QFile::resize(temp, 0);
+    DiscardAppended(temp);
     SyncFolderOf(temp);
 }
 
 std::unique_ptr<QLockFile> LockOrThrow(const QString &path)
 {
     auto lock = NewLock(path);
-    if (!lock->tryLock(0))
+    if (!TryLockNow(*lock))
         throw RunError(QStringLiteral("Cannot lock %1")
                            .arg(QDir::toNativeSeparators(TempRecordFile::LockPathOf(path))));
     return lock;
@@ -60,27 +48,41 @@ struct LockedFile
     std::unique_ptr<QLockFile> Lock;
 };
 
+// A new, empty file "<prefix>XXXXXX.tmp" that did not exist before. Throws RunError when the
+// folder cannot take one.
+QString CreateUnique(const QString &folder, const QString &prefix)
+{
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        const QString path =
+            QFileInfo(JoinPath(folder, prefix + RandomLetters(6) + TempSuffix)).absoluteFilePath();
+        const int fd =
+            fileops::Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            fileops::Close(fd);
+            return path;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    throw RunError(QStringLiteral("Cannot create a temporary file in %1: %2")
+                       .arg(QDir::toNativeSeparators(folder), fileops::Reason(errno)));
+}
+
 LockedFile CreateLocked(const QString &folder, const QString &prefix)
 {
     // A run that starts at the same moment may be recovering: it can take the lock of our new,
     // still unlocked file and remove it as empty. Then we simply take another name.
     for (int attempt = 0; attempt < 8; ++attempt) {
-        QTemporaryFile file(JoinPath(folder, prefix + QStringLiteral("XXXXXX") + TempSuffix));
-        file.setAutoRemove(false);
-        if (!file.open())
-            throw RunError(QStringLiteral("Cannot create a temporary file in %1: %2")
-                               .arg(QDir::toNativeSeparators(folder), file.errorString()));
-        const QString path = QFileInfo(file.fileName()).absoluteFilePath();
-        file.close();
+        const QString path = CreateUnique(folder, prefix);
         auto lock = NewLock(path);
-        if (lock->tryLock(0)) {
-            if (QFileInfo::exists(path)) {
+        if (TryLockNow(*lock)) {
+            if (FileSize(path) >= 0) {
                 SyncFolderOf(path);
                 return {path, std::move(lock)};
             }
             lock->unlock();
         } else if (lock->error() != QLockFile::LockFailedError) {
-            QFile::remove(path);
+            TryRemove(path);
             break;
         }
     }
@@ -112,7 +114,9 @@ TempRecordFile::TempRecordFile(const QString &folder, const QString &prefix)
     : folder_(folder)
     , prefix_(prefix)
 {
-    MakePrivateFolder(folder);
+    // The temporary files hold the recording before it reaches its file: nobody else may
+    // read them.
+    MakeFolder(folder, S_IRWXU);
     LockedFile made = CreateLocked(folder, prefix);
     path_ = made.Path;
     lock_ = std::move(made.Lock);
@@ -121,8 +125,8 @@ TempRecordFile::TempRecordFile(const QString &folder, const QString &prefix)
 TempRecordFile::~TempRecordFile()
 {
     RemoveEmptyFile(path_);
-    if (!QFileInfo::exists(path_))
-        QFile::remove(NotePathOf(path_));
+    if (FileSize(path_) < 0)
+        TryRemove(NotePathOf(path_));
     lock_->unlock();
 }
 
@@ -130,14 +134,19 @@ void TempRecordFile::SetTarget(const QString &dataFileName)
 {
     const QString target =
         dataFileName.isEmpty() ? QString() : QFileInfo(dataFileName).absoluteFilePath();
-    const QString previous = ReadNote(NotePathOf(path_));
+    QString previous;
+    // Without it nobody could tell whether the waiting records belong to another file.
+    if (!ReadNote(NotePathOf(path_), previous))
+        throw RunError(
+            QStringLiteral("Cannot read %1: %2")
+                .arg(QDir::toNativeSeparators(NotePathOf(path_)), fileops::Reason(errno)));
     // Records whose flush failed still belong to the previous file; the head of the next one
     // would overwrite them.
-    if (!previous.isEmpty() && previous != target && QFileInfo(path_).size() > 0)
+    if (!previous.isEmpty() && previous != target && FileSize(path_) > 0)
         Keep(previous);
-    const QString note = NotePathOf(path_);
+    const QString note = NotePathOf(path_); // Keep moves on to a new temporary file
     if (target.isEmpty())
-        QFile::remove(note);
+        TryRemove(note);
     else
         measure::WriteAtomically(note, target.toUtf8() + '\n');
 }
@@ -145,7 +154,7 @@ void TempRecordFile::SetTarget(const QString &dataFileName)
 FlushResult TempRecordFile::Flush(const QString &dataFileName)
 {
     if (dataFileName.isEmpty()) {
-        QFile::remove(path_);
+        TryRemove(path_);
         return {};
     }
     const QString target = QFileInfo(dataFileName).absoluteFilePath();
@@ -155,7 +164,7 @@ FlushResult TempRecordFile::Flush(const QString &dataFileName)
             const QString keptPath = *kept;
             const auto lock = LockOrThrow(keptPath);
             AppendAndRemove(keptPath, target);
-            QFile::remove(NotePathOf(keptPath));
+            TryRemove(NotePathOf(keptPath)); // a note left alone is removed at the next start
             kept_.remove(target);
         }
         AppendAndRemove(path_, target);
@@ -175,10 +184,9 @@ FlushResult TempRecordFile::Flush(const QString &dataFileName)
 // the records then stay where they were.
 QString TempRecordFile::Keep(const QString &target)
 {
-    const bool waiting = QFileInfo(path_).size() > 0;
+    const bool waiting = FileSize(path_) > 0;
     // A kept file that is gone was taken by the recovery of a run started meanwhile.
-    if (const auto kept = kept_.constFind(target);
-        kept != kept_.cend() && !QFileInfo::exists(*kept))
+    if (const auto kept = kept_.constFind(target); kept != kept_.cend() && FileSize(*kept) < 0)
         kept_.remove(target);
     if (const auto kept = kept_.constFind(target); kept != kept_.cend()) {
         // The recording went on after its records were kept: the newer ones go after them.
@@ -196,7 +204,7 @@ QString TempRecordFile::Keep(const QString &target)
     QString keptPath;
     for (int n = 1; keptPath.isEmpty(); ++n) {
         const QString name = base + QLatin1Char('-') + QString::number(n) + TempSuffix;
-        if (!QFileInfo::exists(name) && !QFileInfo::exists(NotePathOf(name)))
+        if (FileSize(name) < 0 && FileSize(NotePathOf(name)) < 0)
             keptPath = name;
     }
     {
@@ -204,11 +212,12 @@ QString TempRecordFile::Keep(const QString &target)
         // same moment leaves it alone; once made it has no live lock and the next start takes it.
         const auto lock = LockOrThrow(keptPath);
         measure::WriteAtomically(NotePathOf(keptPath), target.toUtf8() + '\n');
-        if (!QFile::rename(path_, keptPath)) {
-            QFile::remove(NotePathOf(keptPath));
-            throw RunError(
-                QStringLiteral("Cannot rename %1 to %2")
-                    .arg(QDir::toNativeSeparators(path_), QDir::toNativeSeparators(keptPath)));
+        if (fileops::Rename(path_, keptPath) != 0) {
+            const int error = errno;
+            TryRemove(NotePathOf(keptPath));
+            throw RunError(QStringLiteral("Cannot rename %1 to %2: %3")
+                               .arg(QDir::toNativeSeparators(path_),
+                                    QDir::toNativeSeparators(keptPath), fileops::Reason(error)));
         }
         SyncFolderOf(keptPath);
     }
@@ -224,7 +233,7 @@ void TempRecordFile::Renew(const QString &target)
 {
     try {
         LockedFile fresh = CreateLocked(folder_, prefix_);
-        QFile::remove(NotePathOf(path_));
+        TryRemove(NotePathOf(path_)); // the kept file has a note of its own
         lock_->unlock();
         path_ = fresh.Path;
         lock_ = std::move(fresh.Lock);
@@ -251,7 +260,7 @@ bool FlushTempFile(const QString &tempFileName, const QString &dataFileName)
         if (tempFileName.isEmpty())
             return true;
         if (dataFileName.isEmpty()) {
-            QFile::remove(tempFileName);
+            TryRemove(tempFileName);
             return true;
         }
         AppendAndRemove(tempFileName, dataFileName);

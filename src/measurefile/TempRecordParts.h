@@ -5,13 +5,15 @@
 // Shared by the temporary file and the start-up recovery.
 #pragma once
 
+#include "app/common/FileOps.h"
+#include "measurefile/DurableFile.h"
 #include "measurefile/RecordFiles.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QString>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <memory>
 
 namespace korvalen::measure {
@@ -28,19 +30,48 @@ inline std::unique_ptr<QLockFile> NewLock(const QString &tempPath)
     return lock;
 }
 
-// The measurement file a note names; empty without a note.
-inline QString ReadNote(const QString &notePath)
+// QLockFile makes and removes its file with calls of its own, out of the file seam's reach: the
+// attempt and, when it succeeds, the release that follows are counted as such.
+inline bool TryLockNow(QLockFile &lock)
 {
-    QFile note(notePath);
-    if (!note.open(QIODevice::ReadOnly))
-        return {};
-    return QString::fromUtf8(note.readLine()).trimmed();
+    fileops::NoteUncovered("QLockFile::tryLock");
+    const bool locked = lock.tryLock(0);
+    if (locked)
+        fileops::NoteUncovered("QLockFile::unlock");
+    return locked;
+}
+
+// The measurement file a note names: empty text without a note. False when the note is there
+// but cannot be read; `target` is then empty too.
+inline bool ReadNote(const QString &notePath, QString &target)
+{
+    target.clear();
+    const int fd = fileops::Open(notePath, O_RDONLY);
+    if (fd < 0)
+        return errno == ENOENT;
+    QByteArray bytes;
+    const bool read = fileops::ReadAll(fd, bytes);
+    fileops::Close(fd);
+    if (read)
+        target = QString::fromUtf8(bytes.left(bytes.indexOf('\n'))).trimmed();
+    return read;
 }
 
 inline void RemoveEmptyFile(const QString &path)
 {
-    if (QFileInfo::exists(path) && QFileInfo(path).size() == 0)
-        QFile::remove(path);
+    if (FileSize(path) == 0)
+        TryRemove(path);
+}
+
+// A file whose lines have just been appended elsewhere must not stay as it is: the next flush
+// or start would append them a second time. When it cannot be removed it is emptied.
+inline void DiscardAppended(const QString &path)
+{
+    if (TryRemove(path))
+        return;
+    const int fd = fileops::Open(path, O_WRONLY | O_TRUNC | O_NOFOLLOW);
+    if (fd >= 0)
+        fileops::Close(fd);
 }
 
 } // namespace korvalen::measure

@@ -1,9 +1,7 @@
 #include "settings/ProfileFile.h"
 
 #include "app/common/Cp1252.h"
-
-#include <QFile>
-#include <QSaveFile>
+#include "settings/ProfileStorage.h"
 
 #include <array>
 #include <cstring>
@@ -81,40 +79,6 @@ QByteArray OneLine(QByteArrayView text)
     line.replace('\r', ' ');
     line.replace('\n', ' ');
     return line;
-}
-
-// A file that is missing reads as empty; one that exists but cannot be read is an error.
-bool LoadBytes(const QString &path, QByteArray &bytes)
-{
-    QFile file(path);
-    if (!file.exists()) {
-        bytes.clear();
-        return true;
-    }
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    bytes = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
-bool StoreBytes(const QString &path, const QByteArray &bytes)
-{
-    QSaveFile file(path);
-    // A folder that only lets us rewrite the file itself still gets the value.
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
-        return false;
-    // Best effort: only the file's owner may change its mode.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                    QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                    QFileDevice::ReadOther | QFileDevice::WriteOther);
-    return true;
 }
 
 const QByteArray CrLf = QByteArrayLiteral("\r\n");
@@ -212,11 +176,14 @@ bool ProfileFile::IsHoldableName(QByteArrayView name, bool sectionName)
     return true;
 }
 
-ProfileSnapshot ProfileFile::Snapshot() const
+ProfileSnapshot ProfileFile::Snapshot(QString *failure) const
 {
     QByteArray bytes;
-    if (!LoadBytes(path_, bytes))
+    QString why;
+    if (!profile::LoadBytes(path_, bytes, why))
         bytes.clear();
+    if (failure)
+        *failure = why;
     return ProfileSnapshot(std::move(bytes));
 }
 
@@ -225,12 +192,26 @@ std::optional<QByteArray> ProfileFile::Read(QByteArrayView section, QByteArrayVi
     return Snapshot().Read(section, key);
 }
 
-bool ProfileFile::Write(QByteArrayView section, QByteArrayView key, QByteArrayView value)
+bool ProfileFile::Write(QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                        QString *failure)
 {
-    if (!IsHoldableName(section, true) || !IsHoldableName(key, false))
+    QString why;
+    const bool written = WriteLine(section, key, value, why);
+    if (failure)
+        *failure = why;
+    return written;
+}
+
+bool ProfileFile::WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                            QString &failure)
+{
+    if (!IsHoldableName(section, true) || !IsHoldableName(key, false)) {
+        failure = QStringLiteral("the name [%1] %2 cannot be held in a settings file")
+                      .arg(FromCp1252(section.toByteArray()), FromCp1252(key.toByteArray()));
         return false;
+    }
     QByteArray bytes;
-    if (!LoadBytes(path_, bytes))
+    if (!profile::LoadBytes(path_, bytes, failure))
         return false;
     const ProfileSnapshot snapshot(bytes);
     const ProfileSnapshot::Place place = snapshot.Find(section, key);
@@ -254,7 +235,7 @@ bool ProfileFile::Write(QByteArrayView section, QByteArrayView key, QByteArrayVi
             updated += CrLf;
         updated += '[' + section.toByteArray() + ']' + CrLf + key.toByteArray() + '=' + line + CrLf;
     }
-    return StoreBytes(path_, updated);
+    return profile::StoreBytes(path_, updated, failure);
 }
 
 } // namespace korvalen

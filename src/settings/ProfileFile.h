@@ -20,8 +20,9 @@
 // Each Write re-reads the file, changes one line and replaces the file atomically, so that two
 // copies of the program sharing the machine-wide file do not lose each other's keys. A Write
 // that would not change what the key reads leaves the file alone, its spelling and line ends
-// included. The file is left readable and writable by everybody (0666): all users of the
-// machine share it.
+// included. In a folder that other users can change no link is followed and only a regular
+// file is read or written (ProfileStorage.h); the file there is left readable and writable by
+// everybody (0666): all users of the machine share it.
 #pragma once
 
 #include <QByteArray>
@@ -84,20 +85,25 @@ public:
 
     const QString &Path() const { return path_; }
 
-    // The whole file as it is now; empty when it is missing or cannot be read.
-    ProfileSnapshot Snapshot() const;
+    // The whole file as it is now; empty when it is missing or cannot be read, and then
+    // `failure` (when given) says why.
+    ProfileSnapshot Snapshot(QString *failure = nullptr) const;
     // nullopt when the file, the section or the key is missing.
     std::optional<QByteArray> Read(QByteArrayView section, QByteArrayView key) const;
-    // false when the file cannot be written (the caller does not report it), and when a name
-    // could not be read back: a key or section name holding "=", CR or LF, blanks at either
-    // end or a leading "[", and a section name holding "]". A file that exists but cannot be
-    // read is left alone rather than replaced. CR and LF inside the value would split the
-    // line, so they are written as blanks.
-    bool Write(QByteArrayView section, QByteArrayView key, QByteArrayView value);
+    // false, with the reason in `failure` when given, when the file cannot be written, and when
+    // a name could not be read back: a key or section name holding "=", CR or LF, blanks at
+    // either end or a leading "[", and a section name holding "]". A file that exists but
+    // cannot be read is left alone rather than replaced. CR and LF inside the value would
+    // split the line, so they are written as blanks.
+    bool Write(QByteArrayView section, QByteArrayView key, QByteArrayView value,
+               QString *failure = nullptr);
 
     static bool IsHoldableName(QByteArrayView name, bool sectionName);
 
 private:
+    bool WriteLine(QByteArrayView section, QByteArrayView key, QByteArrayView value,
+                   QString &failure);
+
     QString path_;
 };
 

@@ -1,11 +1,14 @@
 // The settings file is shared by every user of the machine, as the Windows folder held it;
 // on a machine where that folder cannot be written the user's own folder keeps it instead.
+#include "settings/ProfileStorage.h"
 #include "settings/SettingsStore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+
+#include <sys/stat.h>
 
 namespace korvalen {
 
@@ -19,13 +22,17 @@ bool CanCreateFiles(const QString &dir)
     return probe.open(); // removed again when the probe goes
 }
 
-} // namespace
-
-QString ResolveSettingsFolder(const QString &overrideDir, const QString &commonDir,
-                              const QString &userDir, QString *notice)
+// A folder everybody may write lets them replace each other's files only without the sticky bit.
+bool EverybodyMayReplace(const QString &dir)
 {
-    if (notice)
-        notice->clear();
+    struct stat st;
+    return ::stat(QFile::encodeName(dir).constData(), &st) == 0 && (st.st_mode & S_IWOTH) &&
+           !(st.st_mode & S_ISVTX);
+}
+
+QString Chosen(const QString &overrideDir, const QString &commonDir, const QString &userDir,
+               QString *notice)
+{
     if (!overrideDir.isEmpty()) {
         if (!QDir().mkpath(overrideDir) && notice)
             *notice =
@@ -35,13 +42,9 @@ QString ResolveSettingsFolder(const QString &overrideDir, const QString &commonD
     if (!commonDir.isEmpty()) {
         const bool existed = QFileInfo(commonDir).isDir();
         if (existed || QDir().mkpath(commonDir)) {
-            // A folder we create must let the other users replace the shared file too.
+            // Every lab user shares the file, but none may replace another one's files or links.
             if (!existed)
-                QFile::setPermissions(
-                    commonDir,
-                    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                        QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                        QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+                ::chmod(QFile::encodeName(commonDir).constData(), 01777);
             if (CanCreateFiles(commonDir))
                 return commonDir;
         }
@@ -52,6 +55,38 @@ QString ResolveSettingsFolder(const QString &overrideDir, const QString &commonD
                                  "instead.")
                       .arg(commonDir, userDir);
     return userDir;
+}
+
+} // namespace
+
+QString ResolveSettingsFolder(const QString &overrideDir, const QString &commonDir,
+                              const QString &userDir, QString *notice, QString *warning)
+{
+    if (notice)
+        notice->clear();
+    if (warning)
+        warning->clear();
+    const QString chosen = Chosen(overrideDir, commonDir, userDir, notice);
+    if (chosen == userDir)
+        return chosen;
+    const QString file = QDir(chosen).filePath(SettingsFileName);
+    if (const QString why = profile::UnusableFile(file); !why.isEmpty()) {
+        QDir().mkpath(userDir);
+        if (warning)
+            *warning = QStringLiteral("The settings file ") + why +
+                       QStringLiteral(". The program neither reads nor writes it; this user's "
+                                      "settings are kept in ") +
+                       QDir(userDir).filePath(SettingsFileName) + QStringLiteral(" instead.");
+        return userDir;
+    }
+    if (EverybodyMayReplace(chosen) && warning)
+        *warning = QStringLiteral("The settings folder ") + chosen +
+                   QStringLiteral(" lets every user replace the files of the others, ") +
+                   SettingsFileName +
+                   QStringLiteral(" among them. Ask the administrator to give it the sticky bit "
+                                  "(chmod 1777 ") +
+                   chosen + QStringLiteral(").");
+    return chosen;
 }
 
 } // namespace korvalen

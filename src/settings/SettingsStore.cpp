@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 namespace korvalen {
 
@@ -72,16 +73,40 @@ int16_t ReadInteger(const ProfileSnapshot &file, const char *section, const char
 
 } // namespace
 
-void SettingsStore::WriteText(const char *section, const QString &key, const QString &value)
+QString SettingsReadFailureMessage(const QString &path, const QString &cause)
 {
-    file_.Write(section, ToCp1252(key), ToCp1252(value)); // failures are not reported
+    return QStringLiteral("The settings file ") + path + QStringLiteral(" could not be read: ") +
+           cause +
+           QStringLiteral(". This run starts from the default settings and will not save them, "
+                          "so that the file keeps its own.");
 }
 
-void SettingsStore::LoadSettings(Model &model, int channelCount, const QString &dataDir,
-                                 const QDateTime &now)
+QString SettingsSaveFailureMessage(const QString &path, const QString &cause)
+{
+    return QStringLiteral("The settings could not be saved in ") + path + QStringLiteral(": ") +
+           cause +
+           QStringLiteral(". Settings that were not saved keep their earlier values in the file.");
+}
+
+void SettingsStore::WriteText(const char *section, const QString &key, const QString &value)
+{
+    QString failure;
+    // The other keys are still tried: each one that reaches the file is saved.
+    if (!file_.Write(section, ToCp1252(key), ToCp1252(value), &failure) && saveFailure_.isEmpty())
+        saveFailure_ = failure;
+}
+
+QString SettingsStore::TakeSaveFailure()
+{
+    const QString failure = std::exchange(saveFailure_, QString());
+    return failure.isEmpty() ? failure : SettingsSaveFailureMessage(Path(), failure);
+}
+
+QString SettingsStore::LoadSettings(Model &model, int channelCount, const QString &dataDir,
+                                    const QDateTime &now)
 {
     // One reading serves every key: the file is read once, however large it has grown.
-    const ProfileSnapshot file = file_.Snapshot();
+    const ProfileSnapshot file = file_.Snapshot(&loadFailure_);
     ProjectInfo &project = model.Project;
     const auto name = ReadText(file, ProjectSection, QStringLiteral("Project Name"));
     project.ProjectName = name && !name->isEmpty() ? *name : DefaultProjectName;
@@ -111,18 +136,26 @@ void SettingsStore::LoadSettings(Model &model, int channelCount, const QString &
 
     for (int s = 0; s < TempSensorCount; ++s) {
         const QString value = ReadText(file, MatrixSection, SensorKey(s)).value_or(QString());
-        if (!ParseMatrixLine(value, model.Matrices[s]))
+        // A default that cannot be written now is installed and written again at the next
+        // start: nothing is lost.
+        if (!ParseMatrixLine(value, model.Matrices[s]) && loadFailure_.isEmpty())
             WriteText(MatrixSection, SensorKey(s), MatrixLine(model.Matrices[s]));
     }
+    saveFailure_.clear();
 
     // The file keeps the points but not the slopes; without this every calibrated channel
     // would show and record slopes of 0 after a restart.
     for (int c = 0; c < channels; ++c)
         RecomputeSlopesOf(model, c, model.Electrodes[c].ElectrodeType);
+    return loadFailure_.isEmpty() ? QString() : SettingsReadFailureMessage(Path(), loadFailure_);
 }
 
-void SettingsStore::SaveSettings(const Model &model, int channelCount)
+QString SettingsStore::SaveSettings(const Model &model, int channelCount)
 {
+    if (!loadFailure_.isEmpty())
+        return SettingsSaveFailureMessage(Path(),
+                                          QStringLiteral("it could not be read at start-up (") +
+                                              loadFailure_ + QLatin1Char(')'));
     const ProjectInfo &project = model.Project;
     WriteText(ProjectSection, QStringLiteral("Project Name"), project.ProjectName);
     WriteText(ProjectSection, QStringLiteral("Experiment Date"), project.ExperimentDate);
@@ -146,18 +179,20 @@ void SettingsStore::SaveSettings(const Model &model, int channelCount)
         if (!model.Electrodes[c].ElectrodeType.isEmpty())
             WriteText(ElectrodesSection, ChannelKey(c), ElectrodeLine(model.Electrodes[c]));
     }
+    return TakeSaveFailure();
 }
 
-void SettingsStore::ArchiveChannel(const Model &model, int channel)
+QString SettingsStore::ArchiveChannel(const Model &model, int channel)
 {
     if (channel < 0 || channel >= MaxChannels)
-        return;
+        return {};
     const QString &type = model.Electrodes[channel].ElectrodeType;
     WriteText(ArchiveSection, ArchiveCalibrationKey(channel, type),
               CalibrationLine(model.Calibrations[channel]));
     if (!type.isEmpty())
         WriteText(ArchiveSection, ArchiveElectrodeKey(channel, type),
                   ElectrodeLine(model.Electrodes[channel]));
+    return TakeSaveFailure();
 }
 
 void SettingsStore::RestoreChannel(Model &model, int channel)

@@ -1,7 +1,7 @@
 // The settings file "FourCh.ini": project details, hardware set-up, electrode records,
 // calibrations, temperature-sensor matrices and the per-channel calibration archive.
-// Text values are Windows-1252 bytes in the file. Write failures are not reported: the model
-// in memory stays the truth for the run.
+// Text values are Windows-1252 bytes in the file. The file is the lab's calibration store: a
+// save that fails comes back as a message for the user, naming the file and the cause.
 #pragma once
 
 #include "app/common/Model.h"
@@ -53,24 +53,44 @@ public:
     const QString &Path() const { return file_.Path(); }
 
     // Reads the whole file into the model. `dataDir` is the default measurement folder; `now`
-    // the default experiment date. Recomputes CalibSlopes of every calibrated channel.
-    void LoadSettings(Model &model, int channelCount, const QString &dataDir, const QDateTime &now);
-    void SaveSettings(const Model &model, int channelCount);
-    void ArchiveChannel(const Model &model, int channel);
+    // the default experiment date. Recomputes CalibSlopes of every calibrated channel. A file
+    // that is there but cannot be read leaves the model at its defaults, returns the message
+    // that says so, and makes SaveSettings leave the file alone for the run: the defaults must
+    // not overwrite the lab's values.
+    QString LoadSettings(Model &model, int channelCount, const QString &dataDir,
+                         const QDateTime &now);
+    // Each key is written on its own (each holds its old or its new value whatever fails); the
+    // message that tells the user what could not be saved, or empty text.
+    QString SaveSettings(const Model &model, int channelCount);
+    // As SaveSettings.
+    QString ArchiveChannel(const Model &model, int channel);
     // Also recomputes the restored calibration's slopes.
     void RestoreChannel(Model &model, int channel);
 
 private:
     void WriteText(const char *section, const QString &key, const QString &value);
+    QString TakeSaveFailure();
 
     ProfileFile file_;
+    QString loadFailure_; // why the file could not be read at start-up
+    QString saveFailure_; // the first write that failed since the last TakeSaveFailure
 };
 
+// "The settings file " + path + " could not be read: " + cause + ". This run starts from the
+// default settings and will not save them, so that the file keeps its own."
+QString SettingsReadFailureMessage(const QString &path, const QString &cause);
+// "The settings could not be saved in " + path + ": " + cause + ". Settings that were not saved
+// keep their earlier values in the file."
+QString SettingsSaveFailureMessage(const QString &path, const QString &cause);
+
 // Where the common settings file lives. `overrideDir` (from --settings-dir) wins; otherwise
-// the machine-wide folder, and when that can be neither created nor written, the user's
-// configuration folder, with a one-line notice for standard error in `notice`.
+// the machine-wide folder (created with the sticky bit, 1777), and when that can be neither
+// created nor written, the user's configuration folder, with a one-line notice for standard
+// error in `notice`. A settings file in a folder others may change that is a link or not a
+// regular file is neither read nor written: the user's folder serves instead, and `warning`
+// says so for the user; it also warns of a folder everybody may write without the sticky bit.
 QString ResolveSettingsFolder(const QString &overrideDir, const QString &commonDir,
-                              const QString &userDir, QString *notice);
+                              const QString &userDir, QString *notice, QString *warning = nullptr);
 inline const QString CommonSettingsDir = QStringLiteral("/var/lib/korvalen");
 
 } // namespace korvalen

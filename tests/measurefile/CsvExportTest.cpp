@@ -73,7 +73,7 @@ TEST(CsvExport, FailuresAreReportedAndLeaveNoFile)
         {dir.File("missing.4ch"), dir.File("a.csv"), "Cannot read"},
         {dir.File("no-analyst.4ch"), dir.File("b.csv"), "no \"Analyst\" line"},
         {dir.File("no-channels.4ch"), dir.File("c.csv"), "no \"Channel :\" row"},
-        {Fixture, dir.File("no-folder/d.csv"), "Cannot open"},
+        {Fixture, dir.File("no-folder/d.csv"), "Cannot write"},
         {dir.File("run.4ch"), dir.File("run.4ch"), "the measurement file itself"},
     };
     for (const auto &c : cases) {
@@ -141,7 +141,7 @@ TEST(CsvExportCommand, AsksForTheFileExportsAndShowsAFailure)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !command.Running(); }, 10000));
     EXPECT_EQ(outcomes, (QList<bool>{true, false}));
     ASSERT_EQ(messages.Shown.size(), 1);
-    EXPECT_TRUE(messages.LastPrompt().startsWith(QStringLiteral("Cannot open")));
+    EXPECT_TRUE(messages.LastPrompt().startsWith(QStringLiteral("Cannot write")));
     EXPECT_EQ(messages.Shown.first().Icon(), mb::Exclamation);
 }
 

@@ -100,18 +100,24 @@ TEST_F(ArchiveTest, LoadRecomputesTheSlopesTheFileDoesNotKeep)
     EXPECT_EQ(model.Calibrations[2].CalibSlopes, (std::array<float, 5>{}));
 }
 
-TEST(SettingsStoreFailures, AnUnwritableFileNeverStopsTheProgram)
+TEST(SettingsStoreFailures, AnUnwritableFileIsToldAndNeverStopsTheProgram)
 {
     TestDir dir;
     const QString blocker = dir.File(QStringLiteral("not-a-folder"));
     TestDir::WriteBytes(blocker, "keep");
-    SettingsStore store(blocker + QStringLiteral("/FourCh.ini"));
+    const QString path = blocker + QStringLiteral("/FourCh.ini");
+    SettingsStore store(path);
     Model model;
-    store.LoadSettings(model, 8, QStringLiteral("/d"), Now);
+    EXPECT_EQ(store.LoadSettings(model, 8, QStringLiteral("/d"), Now), QString());
     EXPECT_EQ(model.Project.ProjectName, DefaultProjectName);
     EXPECT_EQ(model.Matrices[3].TempMatrixCount, 10);
-    store.SaveSettings(model, 8);
-    store.ArchiveChannel(model, 0);
+    // The lab's calibration store: a save that fails is told, naming the file and the cause.
+    const QString told = QStringLiteral("The settings could not be saved in ") + path +
+                         QStringLiteral(": Cannot write ") + path +
+                         QStringLiteral(": Not a directory. Settings that were not saved keep "
+                                        "their earlier values in the file.");
+    EXPECT_EQ(store.SaveSettings(model, 8), told);
+    EXPECT_EQ(store.ArchiveChannel(model, 0), told);
     store.RestoreChannel(model, 0);
     EXPECT_EQ(TestDir::ReadBytes(blocker), QByteArray("keep"));
 }

@@ -35,11 +35,6 @@ TEST_F(ProfileFileTest, MissingFileReadsMissingAndFirstWriteCreatesIt)
     EXPECT_EQ(file.Read("Hardware", "Port Number"), QByteArray("2"));
     EXPECT_FALSE(file.Read("Hardware", "Y"));
     EXPECT_FALSE(file.Read("Nowhere", "X"));
-    // The whole file is shared by every user of the machine.
-    const QFileDevice::Permissions everyone = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                              QFileDevice::ReadGroup | QFileDevice::WriteGroup |
-                                              QFileDevice::ReadOther | QFileDevice::WriteOther;
-    EXPECT_EQ(QFile::permissions(Path()) & everyone, everyone);
 }
 
 TEST_F(ProfileFileTest, SectionsAndKeysMatchWithoutRegardToCase)

@@ -3,9 +3,12 @@
 #include "support/TestDir.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 namespace korvalen {
 namespace {
@@ -35,7 +38,29 @@ TEST(SettingsFolder, TheCommonFolderIsUsedWhenItCanBeWritten)
     EXPECT_TRUE(notice.isEmpty());
     EXPECT_TRUE(QDir(common).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
         << "the write probe was left behind";
-    EXPECT_TRUE(QFileInfo(common).permissions().testFlag(QFileDevice::WriteOther));
+    // Every user may add the file, none may replace another one's files or links.
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(common).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 01777u);
+}
+
+TEST(SettingsFolder, AFolderEverybodyMayWriteWithoutTheStickyBitIsUsedWithAWarning)
+{
+    TestDir dir;
+    const QString common = dir.File(QStringLiteral("common"));
+    QDir().mkpath(common);
+    ASSERT_EQ(::chmod(QFile::encodeName(common).constData(), 0777), 0);
+    TestDir::WriteBytes(QDir(common).filePath(SettingsFileName), "[Hardware]\r\n");
+    QString notice, warning;
+    EXPECT_EQ(ResolveSettingsFolder(QString(), common, dir.File(QStringLiteral("user")), &notice,
+                                    &warning),
+              common);
+    EXPECT_TRUE(notice.isEmpty());
+    EXPECT_EQ(warning, QStringLiteral("The settings folder ") + common +
+                           QStringLiteral(" lets every user replace the files of the others, "
+                                          "FourCh.ini among them. Ask the administrator to give it "
+                                          "the sticky bit (chmod 1777 ") +
+                           common + QStringLiteral(")."));
 }
 
 TEST(SettingsFolder, FallsBackToTheUsersFolderWithANotice)
