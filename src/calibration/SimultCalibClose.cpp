@@ -118,6 +118,7 @@ bool SimultCalib::StoreAll()
     StopReading();
     const QString date = FormatStamp(state_.Time.Now());
     QList<int> stored;
+    QString archiveFailure; // told once: every channel's archive goes into the same file
     for (int i = 0; i < channelCount_; ++i) {
         if (!selectedChannels_[i])
             continue;
@@ -126,10 +127,15 @@ bool SimultCalib::StoreAll()
             readings[j] = static_cast<float>(LeadingNumber(Cell(j, i)->text()));
         StoreCalibration(state_.Data.Calibrations[i],
                          SimultCalibration(n, standards, readings, ph, shownUnit_, date));
-        if (state_.Settings)
-            state_.Settings->ArchiveChannel(state_.Data, i);
+        if (state_.Settings) {
+            const QString failed = state_.Settings->ArchiveChannel(state_.Data, i);
+            if (archiveFailure.isEmpty())
+                archiveFailure = failed;
+        }
         stored.append(i);
     }
+    if (!archiveFailure.isEmpty())
+        state_.ShowMessage(archiveFailure, mb::Exclamation);
     if (onStored_) {
         for (const int i : stored)
             onStored_(i);

@@ -150,8 +150,13 @@ void frmCalib::StoreConfirmed()
         calibration.Unit = shownUnit_;
     calibration.Date = FormatStamp(state_.Time.Now());
     korvalen::StoreCalibration(state_.Data.Calibrations[channel_], calibration);
-    if (state_.Settings)
-        state_.Settings->ArchiveChannel(state_.Data, channel_);
+    // The calibration is in the model either way; the user learns that the archive copy in
+    // the settings file could not be written.
+    if (state_.Settings) {
+        if (const QString failed = state_.Settings->ArchiveChannel(state_.Data, channel_);
+            !failed.isEmpty())
+            state_.ShowMessage(failed, mb::Exclamation);
+    }
     if (onStored_)
         onStored_(channel_);
 }

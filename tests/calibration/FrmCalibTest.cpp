@@ -134,6 +134,28 @@ TEST_F(FrmCalibTest, PointsTypedOutOfOrderAreStoredSortedWithTheirReadings)
     EXPECT_TRUE(messages.Shown.isEmpty());
 }
 
+// Regression: a calibration whose archive copy could not be written to the settings file was
+// stored without a word.
+TEST_F(FrmCalibTest, AnArchiveThatCannotBeWrittenIsTold)
+{
+    SetType(0, "H (pH)", 1);
+    state->Settings = std::make_unique<SettingsStore>(dir.File("gone/FourCh.ini"));
+    Open(0);
+    ChoosePoints(2);
+    TakePoint(0, QStringLiteral("4"), 177);
+    TakePoint(1, QStringLiteral("7"), 0);
+    Button(3)->click();
+    ASSERT_EQ(dialog->CurrentView(), frmCalib::View::Confirmation);
+    Button(3)->click();
+    SettleEvents();
+
+    EXPECT_EQ(state->Data.Calibrations[0].CalibPointCount, 2);
+    ASSERT_EQ(messages.Shown.size(), 1);
+    EXPECT_TRUE(messages.LastPrompt().contains(dir.File("gone/FourCh.ini")))
+        << messages.LastPrompt().toStdString();
+    EXPECT_EQ(messages.Shown.first().Icon(), mb::Exclamation);
+}
+
 TEST_F(FrmCalibTest, UnitSwitchConvertsTheBoxesAndTheRecordedStandards)
 {
     SetType(1, "Ca", 40.078f);
