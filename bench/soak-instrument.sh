@@ -18,8 +18,8 @@
 # the program through its exit question.
 #
 # Needs xvfb-run (xvfb, xauth), gdb and the X11 headers (libx11-dev). Environment: BUILD_DIR
-# (default build), SOAK_SEED (default 20260305), SOAK_KEEP (keep the scratch folder). The machine may be shared with other builds:
-# the CPU figure is noisy.
+# (default build), SOAK_SEED (default 20260305), SOAK_KEEP (keep the scratch folder). The
+# machine may be shared with other builds: the CPU figure is noisy.
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")/.." && pwd)
