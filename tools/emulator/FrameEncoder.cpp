@@ -19,7 +19,38 @@ std::optional<Fault> ParseFault(const QString &name)
         return Fault::BadEnd;
     if (name == QLatin1String("garbage"))
         return Fault::Garbage;
+    if (name == QLatin1String("random"))
+        return Fault::Random;
     return std::nullopt;
+}
+
+const char *FaultName(Fault fault)
+{
+    switch (fault) {
+    case Fault::None:
+        return "whole";
+    case Fault::Silence:
+        return "silent";
+    case Fault::Short:
+        return "short";
+    case Fault::Late:
+        return "late";
+    case Fault::BadEnd:
+        return "bad-end";
+    case Fault::Garbage:
+        return "garbage";
+    case Fault::Random:
+        return "random";
+    }
+    return "?";
+}
+
+Fault DrawFault(QRandomGenerator &random)
+{
+    constexpr Fault Faults[] = {Fault::Silence, Fault::Short, Fault::Late, Fault::BadEnd,
+                                Fault::Garbage};
+    const quint32 draw = random.bounded(10u);
+    return draw < 5 ? Fault::None : Faults[draw - 5];
 }
 
 QByteArray EncodeFrame(const FrameValues &values)
@@ -36,12 +67,13 @@ QByteArray EncodeFrame(const FrameValues &values)
     return frame;
 }
 
-QByteArray AnswerBytes(const FrameValues &values, Fault fault, unsigned (*random)())
+QByteArray AnswerBytes(const FrameValues &values, Fault fault, QRandomGenerator &random)
 {
     QByteArray frame = EncodeFrame(values);
     switch (fault) {
     case Fault::None:
     case Fault::Late:
+    case Fault::Random: // drawn by the sender before it gets here
         return frame;
     case Fault::Silence:
         return QByteArray();
@@ -55,7 +87,7 @@ QByteArray AnswerBytes(const FrameValues &values, Fault fault, unsigned (*random
         // then end inside the frame, never on its end mark.
         QByteArray noise;
         while (noise.size() < 16) {
-            const char byte = static_cast<char>(random() & 0xFF);
+            const char byte = static_cast<char>(random.generate() & 0xFF);
             if (byte != 0x04 && byte != 0x02)
                 noise.append(byte);
         }

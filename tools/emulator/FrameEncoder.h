@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QRandomGenerator>
 #include <QString>
 
 #include <array>
@@ -15,15 +16,20 @@ constexpr int FrameLength = 48;
 constexpr int ValueCount = 8;
 using FrameValues = std::array<double, ValueCount>;
 
-enum class Fault { None, Silence, Short, Late, BadEnd, Garbage };
+// The kinds of answer; Random is a mode that draws one of the others for every request.
+enum class Fault { None, Silence, Short, Late, BadEnd, Garbage, Random };
 
 std::optional<Fault> ParseFault(const QString &name);
+// The kind's name in the request log: "whole", "silent", "short", "late", "bad-end", "garbage".
+const char *FaultName(Fault fault);
+// The random mode's draw: a whole answer half of the time, each of the five faults a tenth.
+Fault DrawFault(QRandomGenerator &random);
 
 // A well-formed frame; values are clamped to -999.9 .. +999.9.
 QByteArray EncodeFrame(const FrameValues &values);
 
 // The bytes of the answer under `fault`; empty for silence. A late answer is a complete
 // frame (its delay is the sender's business). `random` gives bytes for the garbage mode.
-QByteArray AnswerBytes(const FrameValues &values, Fault fault, unsigned (*random)());
+QByteArray AnswerBytes(const FrameValues &values, Fault fault, QRandomGenerator &random);
 
 } // namespace emulator

@@ -16,18 +16,10 @@
 
 namespace emulator {
 
-namespace {
-
-unsigned RandomByte()
-{
-    return QRandomGenerator::global()->generate();
-}
-
-} // namespace
-
 PtyInstrument::PtyInstrument(Options options, QObject *parent)
     : QObject(parent)
     , options_(options)
+    , random_(options.Seed ? *options.Seed : QRandomGenerator::system()->generate())
 {
 }
 
@@ -96,7 +88,7 @@ void PtyInstrument::OnReadable()
     }
 }
 
-FrameValues PtyInstrument::CurrentValues() const
+FrameValues PtyInstrument::CurrentValues()
 {
     FrameValues values = options_.Values;
     for (double &value : values) {
@@ -104,7 +96,7 @@ FrameValues PtyInstrument::CurrentValues() const
             value +=
                 5.0 * std::sin(2.0 * std::numbers::pi * static_cast<double>(requests_) / 600.0);
         if (options_.Noise > 0.0)
-            value += options_.Noise * (2.0 * QRandomGenerator::global()->generateDouble() - 1.0);
+            value += options_.Noise * (2.0 * random_.generateDouble() - 1.0);
     }
     if (options_.CounterPosition >= 1 && options_.CounterPosition <= ValueCount)
         values[options_.CounterPosition - 1] = static_cast<double>(requests_ % 1000);
@@ -114,13 +106,15 @@ FrameValues PtyInstrument::CurrentValues() const
 void PtyInstrument::Answer()
 {
     ++requests_;
-    const bool faulty = options_.FaultMode != Fault::None && options_.FaultEvery > 0 &&
-                        requests_ % options_.FaultEvery == 0;
-    const Fault fault = faulty ? options_.FaultMode : Fault::None;
-    const QByteArray bytes = AnswerBytes(CurrentValues(), fault, &RandomByte);
+    const bool hit = options_.FaultMode != Fault::None && options_.FaultEvery > 0 &&
+                     requests_ % options_.FaultEvery == 0;
+    Fault fault = hit ? options_.FaultMode : Fault::None;
+    if (fault == Fault::Random)
+        fault = DrawFault(random_);
+    const QByteArray bytes = AnswerBytes(CurrentValues(), fault, random_);
     if (options_.Verbose)
-        std::fprintf(stderr, "request %ld: %lld bytes%s\n", requests_,
-                     static_cast<long long>(bytes.size()), faulty ? " (fault)" : "");
+        std::fprintf(stderr, "request %ld: %s, %lld bytes\n", requests_, FaultName(fault),
+                     static_cast<long long>(bytes.size()));
     Send(bytes, fault == Fault::Late ? options_.LateMs : 0);
 }
 

@@ -9,7 +9,10 @@
 #include "FrameEncoder.h"
 
 #include <QObject>
+#include <QRandomGenerator>
 #include <QString>
+
+#include <optional>
 
 class QSocketNotifier;
 
@@ -28,7 +31,10 @@ struct Options
     int Chunk = 0; // write the answer in pieces of this many bytes (0: at once)
     int ChunkDelayMs = 20;
     int CounterPosition = 0; // 1..8: that value carries the request number instead
-    bool Verbose = false;
+    // Seeds every random choice (the random fault mode's kinds, noise, garbage bytes), so that
+    // a run can be repeated; without it every run differs.
+    std::optional<quint32> Seed;
+    bool Verbose = false; // one line per request on standard error: its number, kind and size
 };
 
 class PtyInstrument : public QObject
@@ -45,7 +51,7 @@ public:
 private:
     void OnReadable();
     void Answer();
-    FrameValues CurrentValues() const;
+    FrameValues CurrentValues();
     void Send(const QByteArray &bytes, int delayMs);
     void WriteMaster(const QByteArray &bytes);
 
@@ -56,6 +62,7 @@ private:
     QSocketNotifier *notifier_ = nullptr;
     bool pendingStart_ = false; // 0x02 seen, waiting for the 0x00
     long requests_ = 0;
+    QRandomGenerator random_;
 };
 
 } // namespace emulator

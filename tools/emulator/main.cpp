@@ -63,7 +63,8 @@ int main(int argc, char **argv)
         {QStringLiteral("noise"), QStringLiteral("Add uniform noise of ±A to every value."),
          QStringLiteral("A")},
         {QStringLiteral("fault"),
-         QStringLiteral("silence | short | late | bad-end | garbage: answer wrongly."),
+         QStringLiteral("silence | short | late | bad-end | garbage: answer wrongly; random: "
+                        "each request whole (half of them) or one of the five faults."),
          QStringLiteral("mode")},
         {QStringLiteral("fault-every"),
          QStringLiteral("Apply the fault to every Nth request only (default 1)."),
@@ -77,7 +78,12 @@ int main(int argc, char **argv)
         {QStringLiteral("counter"),
          QStringLiteral("Value K (1..8) carries the request number (mod 1000) instead."),
          QStringLiteral("K")},
-        {QStringLiteral("verbose"), QStringLiteral("Log every request on standard error.")},
+        {QStringLiteral("seed"),
+         QStringLiteral("Seed of the random choices (fault kinds, noise, garbage), to repeat a "
+                        "run."),
+         QStringLiteral("S")},
+        {QStringLiteral("verbose"),
+         QStringLiteral("Log every request on standard error: number, kind, bytes.")},
     });
     parser.process(app);
 
@@ -96,7 +102,7 @@ int main(int argc, char **argv)
         const auto fault = emulator::ParseFault(parser.value(QStringLiteral("fault")));
         if (!fault)
             return Fail(QStringLiteral("unknown --fault mode (silence, short, late, bad-end, "
-                                       "garbage)"));
+                                       "garbage, random)"));
         options.FaultMode = *fault;
     }
     if (!ParseCount(parser, QStringLiteral("fault-every"), 1, options.FaultEvery) ||
@@ -106,6 +112,12 @@ int main(int argc, char **argv)
         !ParseCount(parser, QStringLiteral("counter"), 1, options.CounterPosition) ||
         options.CounterPosition > emulator::ValueCount)
         return Fail(QStringLiteral("a count option has a bad value (see --help)"));
+    if (parser.isSet(QStringLiteral("seed"))) {
+        bool ok = false;
+        options.Seed = parser.value(QStringLiteral("seed")).toUInt(&ok);
+        if (!ok)
+            return Fail(QStringLiteral("--seed needs a whole number from 0 to 4294967295"));
+    }
     options.Verbose = parser.isSet(QStringLiteral("verbose"));
 
     emulator::PtyInstrument instrument(options);
