@@ -78,10 +78,11 @@ void InstrumentLink::CompleteFrame()
         if (status_.isEmpty())
             SetStatusText(QStringLiteral("Data transfer completed: ") + TimeStampText());
     } else {
-        // The box is modal; the busy flag stays set meanwhile, so the ticks behind it are
-        // dropped instead of stacking more boxes.
+        // The box does not wait: a modal one would keep the cycle busy, and an unattended
+        // recording would go on storing the last frame's values until someone pressed OK.
+        // A later notice replaces one still on screen.
         app_.ShowMessage(QStringLiteral("Data transmission uncompleted: ") + TimeStampText(),
-                         mb::OkOnly);
+                         mb::OkOnly | mb::Modeless);
     }
     busy_ = false;
     Q_EMIT TransferFinished(complete ? TransferOutcome::Completed : TransferOutcome::Uncompleted);

@@ -105,6 +105,9 @@ TEST_P(FaultyAnswer, IsReportedLeavesRawValuesAndTheNextFrameDecodes)
         EXPECT_EQ(rig.messages.Shown[0].Prompt, QString::fromLatin1(c.message) + stamp);
         EXPECT_EQ(rig.messages.Shown[0].Buttons(), mb::OkOnly);
         EXPECT_EQ(rig.messages.Shown[0].Title, ProgramTitle);
+        // Regression: a modal box kept the cycle busy until someone pressed OK, so an
+        // unattended recording stored the last good frame's values as new records.
+        EXPECT_TRUE(rig.messages.Shown[0].Codes & mb::Modeless);
     } else {
         EXPECT_TRUE(rig.messages.Shown.isEmpty());
     }

@@ -17,30 +17,51 @@ QWidget *ActiveParent()
 
 } // namespace
 
+namespace {
+
+QMessageBox::Icon IconOf(int codes)
+{
+    switch (codes & 0x70) {
+    case mb::Critical:
+        return QMessageBox::Critical;
+    case mb::Question:
+        return QMessageBox::Question;
+    case mb::Exclamation:
+        return QMessageBox::Warning;
+    case mb::Information:
+        return QMessageBox::Information;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+} // namespace
+
 int MessageBoxes::Show(const QString &prompt, int codes, const QString &title)
 {
     if (!(codes & mb::Silent))
         QApplication::beep();
+    if (codes & mb::Modeless) {
+        // One notice at a time: a new one takes the place of the one still on screen, so an
+        // unattended run does not pile up boxes.
+        if (!notice_) {
+            notice_ = new QMessageBox(ActiveParent());
+            notice_->setAttribute(Qt::WA_DeleteOnClose);
+            notice_->setModal(false);
+            notice_->setStandardButtons(QMessageBox::Ok);
+            notice_->setDefaultButton(QMessageBox::Ok);
+        }
+        notice_->setWindowTitle(title);
+        notice_->setText(prompt);
+        notice_->setIcon(IconOf(codes));
+        notice_->show();
+        notice_->raise();
+        return mb::Ok;
+    }
     QMessageBox box(ActiveParent());
     box.setWindowTitle(title);
     box.setText(prompt);
-    switch (codes & 0x70) {
-    case mb::Critical:
-        box.setIcon(QMessageBox::Critical);
-        break;
-    case mb::Question:
-        box.setIcon(QMessageBox::Question);
-        break;
-    case mb::Exclamation:
-        box.setIcon(QMessageBox::Warning);
-        break;
-    case mb::Information:
-        box.setIcon(QMessageBox::Information);
-        break;
-    default:
-        box.setIcon(QMessageBox::NoIcon);
-        break;
-    }
+    box.setIcon(IconOf(codes));
     if ((codes & 0x0F) == mb::YesNo) {
         QPushButton *yes = box.addButton(QMessageBox::Yes);
         QPushButton *no = box.addButton(QMessageBox::No);

@@ -3,6 +3,9 @@
 
 #include "app/common/Seams.h"
 
+#include <QMessageBox>
+#include <QPointer>
+
 class QWidget;
 
 namespace korvalen {
@@ -14,6 +17,9 @@ public:
     std::optional<QString> Prompt(const QString &prompt, const QString &title,
                                   const QString &defaultText) override;
     QString ChooseFile(const FileDialogRequest &request) override;
+
+private:
+    QPointer<QMessageBox> notice_; // the modeless notice on screen, if any
 };
 
 } // namespace korvalen

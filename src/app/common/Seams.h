@@ -22,6 +22,9 @@ constexpr int Information = 64;
 constexpr int DefaultButton2 = 256;
 // Not a box code: the box shows without the beep (a plain information, not a warning).
 constexpr int Silent = 1 << 24;
+// Not a box code: an OK box that does not wait (Show returns mb::Ok at once), for a notice that
+// must not stop the work behind it; a notice still on screen is replaced by the next one.
+constexpr int Modeless = 1 << 25;
 // Results.
 constexpr int Ok = 1;
 constexpr int Yes = 6;

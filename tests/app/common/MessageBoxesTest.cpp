@@ -100,6 +100,32 @@ TEST(MessageBoxes, CodesChooseButtonsIconAndDefault)
     }
 }
 
+// A notice that must not stop the work behind it: Show returns at once, the box stays on
+// screen without blocking, and the next notice takes its place instead of adding a box.
+TEST(MessageBoxes, ModelessNoticeReturnsAtOnceAndIsReplaced)
+{
+    MessageBoxes boxes;
+    const auto notices = [] {
+        QList<QMessageBox *> shown;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<QMessageBox *>(w); box && box->isVisible())
+                shown.append(box);
+        }
+        return shown;
+    };
+    EXPECT_EQ(boxes.Show(QStringLiteral("first"), mb::OkOnly | mb::Modeless, ProgramTitle), mb::Ok);
+    EXPECT_EQ(boxes.Show(QStringLiteral("second"), mb::OkOnly | mb::Modeless, ProgramTitle),
+              mb::Ok);
+    const QList<QMessageBox *> shown = notices();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_FALSE(shown[0]->isModal());
+    EXPECT_EQ(shown[0]->text(), QStringLiteral("second"));
+    EXPECT_EQ(shown[0]->windowTitle(), ProgramTitle);
+    shown[0]->button(QMessageBox::Ok)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(notices().isEmpty());
+}
+
 struct DialogSeen
 {
     QString title, typedBefore, suffix, folder;
