@@ -22,23 +22,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     FUZZ_CHECK(reader.Open(), reader.Error());
     FUZZ_CHECK(reader.Size() == bytes.size(), QStringLiteral("size %1").arg(reader.Size()));
 
-    const std::vector<QByteArrayView> want = SplitLines(bytes);
-    size_t count = 0;
+    // The expected lines one by one (a file of line ends holds millions of them).
+    qsizetype at = 0;
+    qsizetype count = 0;
     QByteArrayView line;
     while (reader.Next(line)) {
-        FUZZ_CHECK(count < want.size(), QStringLiteral("a line more than the file holds"));
-        const QByteArrayView expected =
-            want[count].first(std::min(want[count].size(), LineReader::MaxLineLength));
-        FUZZ_CHECK(line == expected,
-                   QStringLiteral("line %1: %2 bytes, should be %3: %4")
-                       .arg(count)
-                       .arg(line.size())
-                       .arg(expected.size())
-                       .arg(Shown(line.first(std::min<qsizetype>(line.size(), 40)))));
+        FUZZ_CHECK(at < bytes.size(), QStringLiteral("a line more than the file holds"));
+        const qsizetype end = bytes.indexOf('\n', at);
+        QByteArrayView want = QByteArrayView(bytes).sliced(at, (end < 0 ? bytes.size() : end) - at);
+        at = end < 0 ? bytes.size() : end + 1;
+        if (want.endsWith('\r'))
+            want.chop(1);
+        want = want.first(std::min(want.size(), LineReader::MaxLineLength));
+        FUZZ_CHECK(line == want, QStringLiteral("line %1: %2 bytes, should be %3: %4")
+                                     .arg(count)
+                                     .arg(line.size())
+                                     .arg(want.size())
+                                     .arg(Shown(line.first(std::min<qsizetype>(line.size(), 40)))));
         ++count;
     }
-    FUZZ_CHECK(count == want.size(),
-               QStringLiteral("%1 lines read of %2").arg(count).arg(want.size()));
+    FUZZ_CHECK(at == bytes.size(), QStringLiteral("%1 lines read, the last ending at byte %2 of %3")
+                                       .arg(count)
+                                       .arg(at)
+                                       .arg(bytes.size()));
     FUZZ_CHECK(reader.Error().isEmpty() && reader.BytesRead() == bytes.size(),
                QStringLiteral("%1 bytes counted of %2").arg(reader.BytesRead()).arg(bytes.size()));
     FUZZ_CHECK(!reader.Next(line), QStringLiteral("a line after the end"));
