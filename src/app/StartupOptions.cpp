@@ -2,6 +2,29 @@
 
 namespace korvalen {
 
+namespace {
+
+// An argument as the message quotes it: control characters and line separators written as
+// \xNN or \uNNNN, so that the message stays one line whatever the argument holds.
+QString Printable(const QString &text)
+{
+    QString out;
+    for (const QChar c : text) {
+        const QChar::Category category = c.category();
+        if (category != QChar::Other_Control && category != QChar::Separator_Line &&
+            category != QChar::Separator_Paragraph) {
+            out += c;
+            continue;
+        }
+        const bool byte = c.unicode() <= 0xFF;
+        out += (byte ? QStringLiteral("\\x%1") : QStringLiteral("\\u%1"))
+                   .arg(c.unicode(), byte ? 2 : 4, 16, QLatin1Char('0'));
+    }
+    return out;
+}
+
+} // namespace
+
 bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, QString &error)
 {
     for (qsizetype i = 0; i < arguments.size(); ++i) {
@@ -35,7 +58,8 @@ bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, 
             } else if (text == QLatin1String("8")) {
                 options.ChannelCount = 8;
             } else {
-                error = QStringLiteral("korvalen: --channels takes 4 or 8, not \"%1\"").arg(text);
+                error = QStringLiteral("korvalen: --channels takes 4 or 8, not \"%1\"")
+                            .arg(Printable(text));
                 return false;
             }
         } else if (argument == QLatin1String("--settings-dir")) {
@@ -58,7 +82,7 @@ bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, 
             options.ExportCsvOut = arguments.at(++i);
             options.ExportCsv = true;
         } else if (hasInlineValue) {
-            error = QStringLiteral("korvalen: option %1 takes no value").arg(argument);
+            error = QStringLiteral("korvalen: option %1 takes no value").arg(Printable(argument));
             return false;
         } else if (argument == QLatin1String("--instrument")) {
             options.SimulationMode = false;
@@ -67,7 +91,8 @@ bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, 
         } else if (argument == QLatin1String("--version")) {
             options.ShowVersion = true;
         } else {
-            error = QStringLiteral("korvalen: unknown option \"%1\" (try --help)").arg(argument);
+            error = QStringLiteral("korvalen: unknown option \"%1\" (try --help)")
+                        .arg(Printable(argument));
             return false;
         }
     }

@@ -21,7 +21,8 @@ struct StartupOptions
 };
 
 // Parses the arguments after the program name. On an unknown option or a bad value returns
-// false with a one-line message in `error`.
+// false with a one-line message in `error`, which quotes the argument with its control
+// characters written as \xNN.
 bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, QString &error);
 
 QString UsageText();

@@ -118,10 +118,13 @@ bool LineReader::Next(QByteArrayView &line)
                 continue;
             }
             const qsizetype shown = length > 0 && start[length - 1] == '\r' ? length - 1 : length;
-            line = QByteArrayView(start, shown);
+            // A long line whose end is already in the buffer is cut as well.
+            line = QByteArrayView(start, std::min(shown, MaxLineLength));
             return true;
         }
-        if (available >= MaxLineLength && !skipping_) {
+        // More than the limit without a line end: the line is longer than the limit, whatever
+        // a CR at its end would take away.
+        if (available > MaxLineLength && !skipping_) {
             // Hand out the first part of an overlong line and drop the rest of it.
             line = QByteArrayView(start, MaxLineLength);
             begin_ += available;

@@ -115,7 +115,6 @@ private:
     double usableHeight_ = 0.0; // H: the page's height below the origin
     int pageNumber_ = 0;
     bool headDone_ = false;
-    qsizetype headLine_ = 0;
     qsizetype line_ = 0; // the next record line to print
     qsizetype end_ = -1; // the last record line to print
     bool done_ = false;

@@ -4,6 +4,8 @@
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 namespace korvalen::report {
 
@@ -70,7 +72,10 @@ float FieldValue(QByteArrayView line, int index)
     if (end < 0)
         end = line.size();
     const QByteArrayView field = line.sliced(start + 1, end - start - 1);
-    return static_cast<float>(LeadingNumber(QString::fromLatin1(field)));
+    // A number beyond the single-float range is no value either: the chart cannot scale to an
+    // infinite one.
+    const double v = LeadingNumber(QString::fromLatin1(field));
+    return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : 0.0f;
 }
 
 namespace {

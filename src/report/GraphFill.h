@@ -30,8 +30,8 @@ std::vector<SetSource> SetSources(const ReportState &state, int channelCount);
 // are one); -1 for any other line.
 int UnitRowType(QByteArrayView line);
 
-// The i-th TAB-separated field after a line's first TAB as a number; 0 when it is missing or
-// not a number ("NA", "N/A", "Error").
+// The i-th TAB-separated field after a line's first TAB as a number; 0 when it is missing, not
+// a number ("NA", "N/A", "Error") or beyond the single-float range ("1E39").
 float FieldValue(QByteArrayView line, int index);
 
 struct FillRequest

@@ -76,7 +76,7 @@ QString GraphTitle(int channelCount, const QString &projectName)
 
 bool FullViewRefused(int numSets, int graphRecords)
 {
-    return static_cast<qint64>(numSets) * graphRecords >= MaxPlotPoints;
+    return static_cast<qint64>(std::max(numSets, 1)) * graphRecords >= MaxPlotPoints;
 }
 
 bool SelectionRefused(int numPoints, int checkedCount)

@@ -68,7 +68,8 @@ QString UnitOfDataType(int dataType);
 QString GraphTitle(int channelCount, const QString &projectName);
 
 // The point-limit rules: Full view of every record of the page, and a selection applied to
-// the points in view. True when the request is refused.
+// the points in view. True when the request is refused. Full view counts a choice without
+// sets as one set: its grid still has a point for every record of the page.
 bool FullViewRefused(int numSets, int graphRecords);
 bool SelectionRefused(int numPoints, int checkedCount);
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 
 namespace korvalen::report {
@@ -108,9 +109,12 @@ SearchResult ReadRecord(const Page &page, qsizetype start, const ReportState &re
     return result;
 }
 
+// A number beyond the single-float range is no reading: it reads as 0, as "NA" does, and is
+// never shown as an infinite value.
 float NumericValue(const QString &text)
 {
-    return static_cast<float>(LeadingNumber(text));
+    const double v = LeadingNumber(text);
+    return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : 0.0f;
 }
 
 } // namespace

@@ -63,7 +63,8 @@ SignalView ShowSignalValue(const ReportState &report, const RecordValues &values
                            int slot);
 
 // The value shown after choosing a unit: a text that reads as 0 without beginning with "0"
-// ("NA", "N/A", "Error", nothing) as it stands, else the formatted number.
+// ("NA", "N/A", "Error", nothing, a number beyond the single-float range such as "1E39") as
+// it stands, else the formatted number.
 QString UnitValueText(const RecordValues &values, int slot, int unitRow, const QString &unit);
 
 } // namespace korvalen::report

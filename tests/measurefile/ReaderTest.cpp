@@ -62,6 +62,34 @@ TEST(LineReader, LinesAcrossBlocksAndOverlongLines)
     EXPECT_EQ(lines[3], "end");
 }
 
+// Regression: a line over the limit came out whole when its line end was already in the
+// buffer, and a line one byte under it kept its CR when the CR ended a block.
+TEST(LineReader, TheLimitHoldsWhereverALongLineFallsInTheBlocks)
+{
+    constexpr qsizetype Max = LineReader::MaxLineLength;
+    static_assert(Max == LineReader::BlockSize, "the cases place lines against the block ends");
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QList<qsizetype> sizes;
+    } cases[] = {
+        {"end within the buffer",
+         "head\r\n" + QByteArray(Max - 1, 'x') + "\r\n" + QByteArray(Max, 'y') + "\n" +
+             QByteArray(Max + 5, 'z') + "\r\ntail",
+         {4, Max - 1, Max, Max, 4}},
+        {"CR at the block's end", QByteArray(Max - 1, 'a') + "\r\nb", {Max - 1, 1}},
+    };
+    TestDir dir;
+    for (const auto &c : cases) {
+        TestDir::WriteBytes(dir.File("f"), c.bytes);
+        QList<qsizetype> sizes;
+        for (const QByteArray &line : ReadAll(dir.File("f")))
+            sizes.append(line.size());
+        EXPECT_EQ(sizes, c.sizes) << c.name;
+    }
+}
+
 TEST(LineReader, AFileThatShrinksOrIsMissingEndsTheReading)
 {
     TestDir dir;

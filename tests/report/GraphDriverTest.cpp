@@ -91,6 +91,29 @@ TEST(GraphDriver, PageTabsMoveTheGraphAndFullViewKeepsThePointLimit)
     EXPECT_TRUE(messages.Shown.isEmpty()) << "the page shown is no change";
 }
 
+// Regression: a choice without sets never refused Full view, so a damaged page whose record
+// numbers lie far apart asked for a grid of two thousand million points.
+TEST(GraphDriver, FullViewOfAPageWithoutSetsKeepsThePointLimit)
+{
+    EXPECT_FALSE(FullViewRefused(0, MaxPlotPoints - 1));
+    EXPECT_TRUE(FullViewRefused(0, MaxPlotPoints));
+
+    ReportState state = LoadedState(test::TestChannels{}, 4, 0);
+    state.Pages.AddPage();
+    state.Pages.Last().Append(QByteArrayView("Record 1\tAt\t10:00:00 18.Dec.2026"));
+    state.Pages.Last().Append(QByteArrayView("Record 2000000000\tAt\t10:00:10 18.Dec.2026"));
+    test::FakeMessages messages;
+    GraphDriver graph(state, 4, messages);
+    graph.InitGraphDraw(QString());
+    state.ViewMode = 0;
+    graph.GraphPageChanged(1);
+    EXPECT_EQ(graph.NumSets(), 0);
+    EXPECT_EQ(state.GraphRecords, 2000000000);
+    EXPECT_EQ(messages.LastPrompt(), TooManyPointsMessage);
+    EXPECT_EQ(state.ViewMode, 1);
+    EXPECT_EQ(graph.Model().NumPoints(), NormalPoints);
+}
+
 TEST(GraphDriver, LiveRecordingGoesOnInItsBlockAcrossAPageBreak)
 {
     ReportState state = LoadedState(MixedChannels(), 4, 0);

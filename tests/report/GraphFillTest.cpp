@@ -233,5 +233,15 @@ TEST(GraphFill, LiveValuesCarryTheReportsDataType)
     }
 }
 
+// Regression: a value beyond the single-float range went into the grid as infinite, and the
+// chart's scale became NaN.
+TEST(GraphFill, ANumberBeyondTheFloatRangeIsNoValue)
+{
+    const QByteArrayView line("mV             \t1E39        \t-3.4E38      \t-1e39");
+    const float values[] = {0.0f, -3.4e38f, 0.0f};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(FieldValue(line, i), values[i]) << i;
+}
+
 } // namespace
 } // namespace korvalen::report

@@ -196,5 +196,16 @@ TEST_F(RecordSearchTest, UnitValueFormatsNumbersAndShowsOtherTextsAsTheyStand)
     }
 }
 
+// Regression: a value beyond the single-float range read as infinite and showed as "INF".
+TEST_F(RecordSearchTest, ANumberBeyondTheFloatRangeIsNoReading)
+{
+    RecordValues values = SearchRecord(report, 4, 35).Values;
+    values.Rows[0][0] = QStringLiteral("1E39");
+    values.Rows[0][1] = QStringLiteral("-4e38");
+    EXPECT_EQ(ShowSignalValue(report, values, true, 0).Value, QStringLiteral("0.0"));
+    EXPECT_EQ(UnitValueText(values, 0, 0, QStringLiteral("mV")), QStringLiteral("1E39"));
+    EXPECT_EQ(UnitValueText(values, 0, 1, QStringLiteral("ppm")), QStringLiteral("-4e38"));
+}
+
 } // namespace
 } // namespace korvalen::report

@@ -49,6 +49,28 @@ TEST(StartupOptions, FixChannelsSimulationAndSettingsFolder)
     }
 }
 
+// Regression: an argument holding a line end or another control character was quoted as it
+// stood, and the one-line message broke over two lines.
+TEST(StartupOptions, TheMessageWritesOutControlCharactersOfTheArgument)
+{
+    const struct
+    {
+        QStringList Arguments;
+        const char *Message;
+    } cases[] = {
+        {{"--fro\nb"}, R"(korvalen: unknown option "--fro\x0ab" (try --help))"},
+        {{"--channels", "4\r"}, R"(korvalen: --channels takes 4 or 8, not "4\x0d")"},
+        {{QString::fromUtf8("--x\u2028\x01=1")},
+         R"(korvalen: option --x\u2028\x01 takes no value)"},
+    };
+    for (const auto &c : cases) {
+        StartupOptions options;
+        QString error;
+        EXPECT_FALSE(ParseStartupOptions(c.Arguments, options, error));
+        EXPECT_EQ(error, QString::fromLatin1(c.Message));
+    }
+}
+
 TEST(StartupOptions, HelpAndVersionAreRecognised)
 {
     StartupOptions options;
