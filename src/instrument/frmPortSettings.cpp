@@ -209,7 +209,22 @@ void frmPortSettings::ShowRejectedChoice()
 
 void frmPortSettings::ShowStatus(const QString &text)
 {
+    // The link rewrites its status twice a second, mostly while this window is hidden; the
+    // box would lay out each text for nobody. It is brought up to date when the window shows.
+    if (!isVisible()) {
+        statusStale_ = true;
+        return;
+    }
     txtStatus->setPlainText(text);
+}
+
+void frmPortSettings::showEvent(QShowEvent *event)
+{
+    if (statusStale_) {
+        statusStale_ = false;
+        txtStatus->setPlainText(link_.StatusText());
+    }
+    QDialog::showEvent(event);
 }
 
 void frmPortSettings::UpdateDeviceLine()

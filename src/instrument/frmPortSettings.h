@@ -47,6 +47,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     void BuildControls();
@@ -58,6 +59,7 @@ private:
 
     AppState &app_;
     InstrumentLink &link_;
+    bool statusStale_ = false; // a status came while the window was hidden
 };
 
 } // namespace korvalen
