@@ -76,12 +76,15 @@ public:
         setAttribute(Qt::WA_OpaquePaintEvent); // every pixel comes from the picture
     }
 
+    // The new colour shows at once, together with whatever else of the window is waiting to
+    // be painted (a tick's new readings): the blink needs a paint pass anyway, and this one
+    // spares the event loop a turn for it.
     void SetTextColour(const QColor &colour)
     {
         if (colour == colour_)
             return;
         colour_ = colour;
-        update();
+        repaint();
     }
     QColor TextColour() const { return colour_; }
 

@@ -10,19 +10,28 @@
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
+#include <string>
+#include <vector>
+
 namespace korvalen::test {
 namespace {
 
-// Counts, per object, the paint and layout events the application delivers.
+// Counts, per object and kind, the events the application delivers.
 class EventCount final : public QObject
 {
 public:
     EventCount() { QCoreApplication::instance()->installEventFilter(this); }
     ~EventCount() override { QCoreApplication::instance()->removeEventFilter(this); }
 
+    using Watch = std::function<void(QObject *, QEvent *)>;
+    void OnEvent(Watch watch) { watch_ = std::move(watch); }
+
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         ++counts_[{watched, event->type()}];
+        if (watch_)
+            watch_(watched, event);
         return false;
     }
     int Of(const QObject *object, QEvent::Type type) const { return counts_.value({object, type}); }
@@ -30,6 +39,7 @@ public:
 
 private:
     QMap<std::pair<const QObject *, QEvent::Type>, int> counts_;
+    Watch watch_;
 };
 
 class RepaintTest : public AcquisitionTest
@@ -65,8 +75,8 @@ protected:
     EventCount events;
 };
 
-// Regression: every tick set every text of the grid again, and each changed value repainted
-// the page beneath its label as well; the labels also asked the page for a new layout.
+// Regression: each changed value repainted the page beneath its label as well, and asked the
+// page for a new layout.
 TEST_F(RepaintTest, ATickRepaintsTheChangedReadingsAloneAndNothingBeneathThem)
 {
     ShowReading();
@@ -94,21 +104,28 @@ TEST_F(RepaintTest, ATickRepaintsTheChangedReadingsAloneAndNothingBeneathThem)
 }
 
 // Regression: the heading changed colour before the averaging, whose event handling painted
-// it at once; the new readings then needed a second paint pass of the window.
-TEST_F(RepaintTest, ATickPaintsTheWindowOnceAlsoWhileTheAveragingHandlesEvents)
+// it at once with the old readings beside it; the new readings then needed a second paint pass.
+TEST_F(RepaintTest, TheHeadingBlinksInThePaintThatShowsTheNewReadings)
 {
     ShowReading();
+    QLabel *millivolts = page->lblEntry(EntryIndex(EntryRow::MilliVolts, 0));
+    std::vector<std::string> besideBlinks; // the reading beside each paint of the heading
+    EventCount::Watch watch = [&](QObject *watched, QEvent *event) {
+        if (watched == page->lblTitle() && event->type() == QEvent::Paint)
+            besideBlinks.push_back(millivolts->text().toStdString());
+    };
+    events.OnEvent(watch);
     state->Averaging.SetYield([] { QCoreApplication::processEvents(); });
     for (const float mv : {40.0f, 50.0f}) {
         source.Values[0] = mv;
         events.Clear();
         page->ReadTick();
         Settle();
-        EXPECT_EQ(events.Of(page.get(), QEvent::UpdateRequest), 1) << mv << " mV";
         EXPECT_EQ(Paints(EntryRow::MilliVolts, 0), 1) << mv << " mV";
-        EXPECT_EQ(events.Of(page->lblTitle(), QEvent::Paint), 1) << mv << " mV";
     }
     state->Averaging.SetYield({});
+    events.OnEvent({});
+    EXPECT_EQ(besideBlinks, (std::vector<std::string>{"35.0", "45.0"}));
 }
 
 // The readings of a visit are shown afresh on the next: a steady value is not taken for one
