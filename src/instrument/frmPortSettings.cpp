@@ -221,6 +221,12 @@ void frmPortSettings::ShowRejectedChoice()
 
 void frmPortSettings::ShowStatus(const QString &text)
 {
+    // The link rewrites its status twice a second, mostly while this window is hidden; the
+    // box would lay out each text for nobody. It is brought up to date when the window shows.
+    if (!isVisible()) {
+        statusStale_ = true;
+        return;
+    }
     txtStatus->setPlainText(text);
     FitToStatus();
 }
@@ -258,6 +264,10 @@ void frmPortSettings::FitToStatus()
 
 void frmPortSettings::showEvent(QShowEvent *event)
 {
+    if (statusStale_) {
+        statusStale_ = false;
+        txtStatus->setPlainText(link_.StatusText());
+    }
     QDialog::showEvent(event);
     FitToStatus();
 }

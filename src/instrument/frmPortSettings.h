@@ -64,7 +64,8 @@ private:
 
     AppState &app_;
     InstrumentLink &link_;
-    QString shownPermission_; // the explanation PortPicked put into the status box
+    QString shownPermission_;  // the explanation PortPicked put into the status box
+    bool statusStale_ = false; // a status came while the window was hidden
 };
 
 } // namespace korvalen

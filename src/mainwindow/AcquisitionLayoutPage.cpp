@@ -2,6 +2,10 @@
 // the controls have fixed places: in the 4-channel variant the help panel lies over the
 // columns of channels 5 to 8 (from x 362, y 86 of the page), so the grid's columns are laid
 // out to fall exactly under it.
+//
+// The grid's value labels and the heading are opaque (they paint their own background), so a
+// changed reading or a blink repaints that label alone and never the page beneath it, and the
+// value labels have a fixed size, so a new text does not ask the page to lay itself out again.
 #include "mainwindow/AcquisitionPage.h"
 
 #include "app/common/WindowHelpers.h"
@@ -12,8 +16,12 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QRegularExpressionValidator>
 #include <QTimer>
+
+#include <vector>
 
 namespace korvalen {
 
@@ -53,6 +61,96 @@ constexpr std::array<GridRow, 10> GridRows{{
     {EntryRow::RefType, "Type:", "Ref. Type", 290},
     {EntryRow::RefSerial, "S/N:", "Ref. S/N", 308},
 }};
+
+// The blinking heading. It changes colour on every read tick for as long as the page reads,
+// so it does not go through a palette change and a text layout each time: it shows one of two
+// pictures of itself, each drawn once by a plain label of the same font, size and text, so that
+// it looks exactly as a label of that text colour would. Its colour is its own, not its
+// palette's.
+class HeadingLabel final : public QLabel
+{
+public:
+    HeadingLabel(const QString &text, QWidget *parent)
+        : QLabel(text, parent)
+    {
+        setAttribute(Qt::WA_OpaquePaintEvent); // every pixel comes from the picture
+    }
+
+    // The new colour shows at once, together with whatever else of the window is waiting to
+    // be painted (a tick's new readings): the blink needs a paint pass anyway, and this one
+    // spares the event loop a turn for it.
+    void SetTextColour(const QColor &colour)
+    {
+        if (colour == colour_)
+            return;
+        colour_ = colour;
+        repaint();
+    }
+    QColor TextColour() const { return colour_; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.drawPixmap(0, 0, Picture());
+    }
+
+    void changeEvent(QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::FontChange:
+        case QEvent::PaletteChange:
+        case QEvent::StyleChange:
+        case QEvent::EnabledChange:
+            pictures_.clear();
+            break;
+        default:
+            break;
+        }
+        QLabel::changeEvent(event);
+    }
+
+private:
+    struct Drawn
+    {
+        QColor Colour;
+        QString Text;
+        Qt::Alignment Align;
+        QSize Size;
+        qreal Ratio = 1.0;
+        QPixmap Picture;
+    };
+
+    const QPixmap &Picture()
+    {
+        const qreal ratio = devicePixelRatioF();
+        for (const Drawn &d : pictures_) {
+            if (d.Colour == colour_ && d.Text == text() && d.Align == alignment() &&
+                d.Size == size() && d.Ratio == ratio)
+                return d.Picture;
+        }
+        if (pictures_.size() >= 2) // red and black
+            pictures_.erase(pictures_.begin());
+
+        QLabel stamp(text());
+        stamp.setAttribute(Qt::WA_DontShowOnScreen);
+        stamp.setFont(font());
+        stamp.setAlignment(alignment());
+        stamp.setEnabled(isEnabled());
+        QPalette colours = palette();
+        colours.setColor(QPalette::WindowText, colour_);
+        stamp.setPalette(colours);
+        stamp.resize(size());
+        QPixmap picture(size() * ratio);
+        picture.setDevicePixelRatio(ratio);
+        stamp.render(&picture, QPoint(), QRegion(), QWidget::DrawWindowBackground);
+        pictures_.push_back({colour_, text(), alignment(), size(), ratio, picture});
+        return pictures_.back().Picture;
+    }
+
+    QColor colour_ = Qt::black;
+    std::vector<Drawn> pictures_;
+};
 
 QLabel *MakeLabel(const QString &text, QWidget *parent, const QRect &place)
 {
@@ -123,8 +221,11 @@ void AcquisitionPage::BuildControls()
     MakeValueLabel(lblRec_, QStringLiteral("Stored Records"));
     PlaceModeList();
 
-    lblTitle_ = MakeHeading(QStringLiteral("Sample Measurement"), this,
-                            QRect(FirstColumnX, 70, 4 * ColumnPitch - 2, 18));
+    lblTitle_ = new HeadingLabel(QStringLiteral("Sample Measurement"), this);
+    lblTitle_->setGeometry(FirstColumnX, 70, 4 * ColumnPitch - 2, 18);
+    QFont headingFont = lblTitle_->font();
+    headingFont.setBold(true);
+    lblTitle_->setFont(headingFont);
     lblTitle_->setObjectName(QStringLiteral("lblTitle47"));
     lblTitle_->setAlignment(Qt::AlignCenter);
 
@@ -177,9 +278,22 @@ void AcquisitionPage::BuildGrid()
                                       .arg(QString::fromUtf8(row.AccessibleRow))
                                       .arg(c + 1));
             entry->setVisible(inUse);
+            entry->setAutoFillBackground(true);
+            entry->setFixedSize(entry->size());
             entries_[static_cast<size_t>(index)] = entry;
         }
     }
+}
+
+void AcquisitionPage::ShowHeadingColour()
+{
+    static_cast<HeadingLabel *>(lblTitle_)->SetTextColour(headingRed_ ? QColor(Qt::red)
+                                                                      : QColor(Qt::black));
+}
+
+QColor AcquisitionPage::HeadingColour() const
+{
+    return static_cast<const HeadingLabel *>(lblTitle_)->TextColour();
 }
 
 void AcquisitionPage::PlaceModeList()

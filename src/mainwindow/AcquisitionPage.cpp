@@ -57,6 +57,7 @@ void AcquisitionPage::Enter(const std::array<int, MaxChannels> &typePositions)
     txtInfo_[1]->setCursorPosition(0);
 
     table_ = EntryTable(state_.Data, state_.Config.ChannelCount, positions_);
+    shownInputs_.fill(std::nullopt);
     for (int c = 0; c < state_.Config.ChannelCount; ++c)
         ShowColumn(c);
 
@@ -93,9 +94,7 @@ bool AcquisitionPage::IsBusy() const
 void AcquisitionPage::SetHeadingRed(bool red)
 {
     headingRed_ = red;
-    QPalette colours = lblTitle_->palette();
-    colours.setColor(QPalette::WindowText, red ? QColor(Qt::red) : QColor(Qt::black));
-    lblTitle_->setPalette(colours);
+    ShowHeadingColour();
 }
 
 void AcquisitionPage::SetReading(bool on)
@@ -141,6 +140,7 @@ void AcquisitionPage::ReadTick()
         const FlagGuard guard(inTick_);
         connectionLost = ReadOnce();
     }
+    ShowHeadingColour();
     // Shown after the tick has ended: the box may stay open for hours on an unattended run,
     // and when the instrument comes back meanwhile the ticks must show fresh readings again.
     if (connectionLost)
@@ -152,7 +152,7 @@ void AcquisitionPage::ReadTick()
 
 bool AcquisitionPage::ReadOnce()
 {
-    SetHeadingRed(!headingRed_);
+    headingRed_ = !headingRed_;
     Averager &averaging = state_.Averaging;
     averaging.AcquireAveraged(averaged_);
     if (busy_ && averaging.AveragingReady)
@@ -173,24 +173,41 @@ bool AcquisitionPage::ReadOnce()
             break; // stopped meanwhile: the rest of the grid stays as it is
         if (!table_.Active[c])
             continue;
+        // A steady reading gives the same texts tick after tick: nothing to format or set.
+        const ChannelInputs inputs = InputsOf(state_.Data, c, positions_[c], averaged_, converted_);
+        if (shownInputs_[c] == inputs)
+            continue;
+        shownInputs_[c] = inputs;
         ShowChannelReading(table_.Columns[c], state_.Data, c, positions_[c], averaged_, converted_);
-        ShowColumn(c);
+        for (EntryRow row : ValueRows)
+            ShowEntry(row, c);
     }
     return false;
 }
 
 void AcquisitionPage::ShowColumn(int channel)
 {
+    for (EntryRow row : AllEntryRows)
+        ShowEntry(row, channel);
+}
+
+void AcquisitionPage::ShowEntry(EntryRow row, int channel)
+{
     const ChannelColumn &column = table_.Columns[channel];
-    for (EntryRow row : AllEntryRows) {
-        QLabel *label = entries_[static_cast<size_t>(EntryIndex(row, channel))];
-        SetValueText(label, column.Text(row));
-        const QColor colour = ToQColor(column.Colour(row));
-        if (label->palette().color(QPalette::WindowText) != colour) {
-            QPalette colours = label->palette();
-            colours.setColor(QPalette::WindowText, colour);
-            label->setPalette(colours);
-        }
+    const auto index = static_cast<size_t>(EntryIndex(row, channel));
+    QLabel *label = entries_[index];
+    SetValueText(label, column.Text(row));
+    // The colour last set is remembered, so that a tick does not ask each label for its
+    // palette (which looks up the window's active state every time).
+    const TextColour colour = column.Colour(row);
+    if (shownColours_[index] == colour)
+        return;
+    shownColours_[index] = colour;
+    const QColor shown = ToQColor(colour);
+    if (label->palette().color(QPalette::WindowText) != shown) {
+        QPalette colours = label->palette();
+        colours.setColor(QPalette::WindowText, shown);
+        label->setPalette(colours);
     }
 }
 

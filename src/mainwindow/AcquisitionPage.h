@@ -11,6 +11,7 @@
 #include <QWidget>
 
 #include <array>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -61,6 +62,7 @@ public:
     QLabel *lblEntry(int index) const { return entries_.at(static_cast<size_t>(index)); }
     QLabel *lblRec() const { return lblRec_; }
     QLabel *lblTitle() const { return lblTitle_; }
+    QColor HeadingColour() const; // the heading's text colour (red and black while reading)
     QLineEdit *txtInfo(int index) const { return txtInfo_.at(static_cast<size_t>(index)); }
     QComboBox *cboAcqr() const { return cboAcqr_; }
     QLineEdit *txtTimer() const { return txtTimer_; }
@@ -92,7 +94,9 @@ private:
     void PlaceModeList();
     void SetBusy(bool busy);
     void SetHeadingRed(bool red);
+    void ShowHeadingColour();
     void ShowColumn(int channel);
+    void ShowEntry(EntryRow row, int channel);
     void ShowRecordCount();
     void StopReadingAfterError();
     int ReadInterval() const;
@@ -103,6 +107,9 @@ private:
     TypePositions positions_{};
     SlotValues averaged_{};
     SlotValues converted_{};
+    // What the grid shows, so that a tick touches only what changed.
+    std::array<std::optional<ChannelInputs>, MaxChannels> shownInputs_{};
+    std::array<std::optional<TextColour>, EntryCount> shownColours_{};
 
     bool reading_ = false;
     bool busy_ = false;

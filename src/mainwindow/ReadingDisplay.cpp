@@ -161,6 +161,22 @@ void ShowChannelReading(ChannelColumn &column, const Model &model, int channel, 
         column.Temperature = FormatTemperature(converted[TempSlotOfSensor(sensor)]);
 }
 
+ChannelInputs InputsOf(const Model &model, int channel, int typePosition,
+                       const SlotValues &averaged, const SlotValues &converted)
+{
+    const ElectrodeRecord &e = model.Electrodes[channel];
+    ChannelInputs in;
+    in.MilliVolts = averaged[channel];
+    in.Converted = converted[channel];
+    in.MolarMass = e.MolarMass;
+    in.CalibUnit = model.Calibrations[channel].CalibUnit;
+    in.TempSensor = e.TempSensor;
+    in.TypePosition = typePosition;
+    if (e.TempSensor >= 1 && e.TempSensor <= TempSensorCount)
+        in.Temperature = converted[TempSlotOfSensor(e.TempSensor)];
+    return in;
+}
+
 ReadingGrid GridTexts(const ReadingTable &table)
 {
     ReadingGrid grid;

@@ -38,6 +38,10 @@ inline constexpr std::array<EntryRow, 10> AllEntryRows{
     EntryRow::Type,    EntryRow::Serial,      EntryRow::MilliVolts, EntryRow::PH,
     EntryRow::Ppm,     EntryRow::MolPerLitre, EntryRow::Sensor,     EntryRow::Temperature,
     EntryRow::RefType, EntryRow::RefSerial};
+// The rows a read tick rewrites; the others are fixed while the page shows.
+inline constexpr std::array<EntryRow, 5> ValueRows{EntryRow::MilliVolts, EntryRow::PH,
+                                                   EntryRow::Ppm, EntryRow::MolPerLitre,
+                                                   EntryRow::Temperature};
 constexpr int EntryCount = 88; // indexes 0..87; 48..55 are unused
 constexpr int EntryIndex(EntryRow row, int channel)
 {
@@ -76,6 +80,22 @@ ReadingTable EntryTable(const Model &model, int channelCount, const TypePosition
 // The read tick's update of one channel column; the caller skips inactive channels.
 void ShowChannelReading(ChannelColumn &column, const Model &model, int channel, int typePosition,
                         const SlotValues &averaged, const SlotValues &converted);
+
+// Everything a channel's value rows are computed from. A tick whose inputs equal the last
+// shown ones would compute the same texts and colours, so the column is left as it is.
+struct ChannelInputs
+{
+    float MilliVolts = 0.0f;
+    float Converted = 0.0f;
+    float Temperature = 0.0f;
+    float MolarMass = 0.0f;
+    float CalibUnit = 0.0f;
+    int16_t TempSensor = 0;
+    int TypePosition = 0;
+    bool operator==(const ChannelInputs &) const = default;
+};
+ChannelInputs InputsOf(const Model &model, int channel, int typePosition,
+                       const SlotValues &averaged, const SlotValues &converted);
 
 // A pH value as the grid shows it: two decimals, negative zero without its sign.
 QString FormatPh(float value);

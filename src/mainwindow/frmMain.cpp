@@ -24,6 +24,7 @@ namespace {
 
 constexpr int PageTop = 40; // twips
 constexpr int StatusHeight = 21;
+constexpr int ClockWidth = 180;
 constexpr int ButtonHeight = 25;
 constexpr int ButtonWidth = 112;
 constexpr int ButtonGap = 12;
@@ -117,6 +118,10 @@ void frmMain::BuildShell()
     panTime_->setObjectName(QStringLiteral("panTime"));
     panTime_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     MakeValueLabel(panTime_, QStringLiteral("Time"));
+    // The clock changes every second: opaque and of a fixed size, its new text repaints the
+    // label alone and asks the status strip for no new layout.
+    panTime_->setAutoFillBackground(true);
+    panTime_->setFixedSize(ClockWidth, StatusHeight - 4);
 
     tmrTime_ = new QTimer(this);
     tmrTime_->setInterval(1000);
@@ -158,7 +163,7 @@ void frmMain::LayoutShell()
     const int height = central_->height();
     const int statusTop = height - StatusHeight;
     picStatus_->setGeometry(0, statusTop, width, StatusHeight);
-    panTime_->setGeometry(picStatus_->width() - 186, 2, 180, StatusHeight - 4);
+    panTime_->move(picStatus_->width() - ClockWidth - 6, 2);
 
     const int buttonTop = statusTop - ButtonHeight - 6;
     const int rowWidth = 5 * ButtonWidth + 4 * ButtonGap;

@@ -150,7 +150,7 @@ TEST_F(AcquisitionTest, HeadingBlinksWhileReadingAndTurnsBlackWhenStopped)
     Make();
     SetChannel(0, QStringLiteral("Redox"));
     Enter();
-    const auto heading = [&] { return page->lblTitle()->palette().color(QPalette::WindowText); };
+    const auto heading = [&] { return page->HeadingColour(); };
     EXPECT_EQ(heading(), QColor(Qt::red));
     page->ReadTick();
     EXPECT_EQ(heading(), QColor(Qt::black));
