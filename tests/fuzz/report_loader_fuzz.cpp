@@ -6,8 +6,8 @@
 // update that appends from a byte offset gives the pages of one load of the whole file.
 // Inputs that begin with 0xFF are recipes for long runs (FuzzSupport.h), so that pages of more
 // than 32,691 lines and lines of a megabyte are reached (three pages' worth of lines at
-// most). The other choices (step length, the
-// recorded file, where a stop or an update comes) are drawn from a hash of the input.
+// most). The other choices (step length, the recorded file, where a stop or an update comes)
+// are drawn from a hash of the input.
 #include "FuzzSupport.h"
 #include "ReportFile.h"
 
