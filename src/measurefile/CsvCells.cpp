@@ -132,7 +132,9 @@ QByteArray IsoTime(QByteArrayView stamp)
     const int day = DigitsAt(stamp, d, 2);
     const int month = MonthOf(stamp.sliced(d + 3, 3));
     const int year = DigitsAt(stamp, d + 7, 4);
-    if (!QTime::isValid(hour, minute, second) || !QDate::isValid(year, month, day))
+    // QDate takes a negative year (before the common era) for valid: one that is no digits
+    // must not pass.
+    if (year < 0 || !QTime::isValid(hour, minute, second) || !QDate::isValid(year, month, day))
         return {};
     QByteArray iso;
     iso.reserve(19);

@@ -97,8 +97,11 @@ TEST(CsvCells, NumbersTimesAndQuoting)
 
     EXPECT_EQ(csv::IsoTime("10:36:30 18.Dec.2026"), "2026-12-18T10:36:30");
     EXPECT_EQ(csv::IsoTime("00:00:00  29.Feb.2028"), "2028-02-29T00:00:00");
+    // Regression: a year that was no digits read as -1, which passed for a year before the
+    // common era and came out as "000/".
     for (const char *bad : {"", "10:36:30 18.Dez.2026", "24:00:00 18.Dec.2026",
-                            "10:36:30 29.Feb.2027", "10:36:30 18.Dec.26"})
+                            "10:36:30 29.Feb.2027", "10:36:30 18.Dec.26", "10:36:30 18.Dec.202A",
+                            "10:36:30 18.Dec.-001", "1x:36:30 18.Dec.2026", "10:36:30 xx.Dec.2026"})
         EXPECT_EQ(csv::IsoTime(bad), QByteArray()) << bad;
 
     EXPECT_EQ(csv::QuotedField("plain \xC3\xA9"), "plain \xC3\xA9");
