@@ -1,6 +1,8 @@
 // Window tests run on the offscreen platform, with no platform theme so that no native dialog
-// can appear and hang a test.
+// can appear and hang a test. Qt's own per-user state (the file dialog's history) goes into a
+// folder of the test's own, removed at its end, so that no run leaves files in the home.
 #include <QApplication>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -8,6 +10,9 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qunsetenv("QT_QPA_PLATFORMTHEME");
+    QTemporaryDir config;
+    if (config.isValid())
+        qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
     return RUN_ALL_TESTS();
