@@ -69,6 +69,9 @@ debootstrap --variant=minbase bookworm "$root" http://deb.debian.org/debian >"$r
         exit 1
     }
 rm -f "$root.debootstrap.log"
+# mktemp made the root's top folder 0700: as "/" of the fresh system it must let users in (the
+# lab user of --package, and apt's own download user _apt).
+chmod 755 "$root"
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 for m in proc sys dev dev/pts; do
     mkdir -p "$root/$m"
@@ -90,6 +93,10 @@ splash_check() {
     # Starts the command under a virtual display and waits up to 60 s for a window of the
     # program of the splash's size (589 x 417) to be mapped. The time-out then ends it.
     local command="$1"
+    # xvfb-run -a takes the first display number without a lock file in the root's /tmp, but
+    # the X servers of this machine share the numbers (their sockets are abstract): their lock
+    # files come along, so that the check does not reach another server of the same number.
+    cp -p /tmp/.X*-lock "$root/tmp/" 2>/dev/null || true
     in_root "cd /work 2>/dev/null || true; export QT_QPA_PLATFORM=xcb
         xvfb-run -a -s '-screen 0 1280x1024x24 -dpi 96' bash -c '
             ($command) >/tmp/program.log 2>&1 &
@@ -155,13 +162,7 @@ else
     man_rc=$?
     # A lab user outside the group dialout starts it from the menu's command; the X server's
     # cookie is root's, so the user gets a copy.
-    # mktemp made the root's top folder 0700: as "/" of the fresh system it must let users in.
-    chmod 755 "$root"
     in_root "useradd -m lab 2>/dev/null || true"
-    # xvfb-run -a takes the first display number without a lock file in the root's /tmp, but
-    # the X servers of this machine share the numbers (their sockets are abstract): their lock
-    # files come along, so that the check does not reach another server of the same number.
-    cp -p /tmp/.X*-lock "$root/tmp/" 2>/dev/null || true
     splash_check "cp \"\$XAUTHORITY\" /tmp/lab.Xauthority && chown lab /tmp/lab.Xauthority &&
         su lab -c \"QT_QPA_PLATFORM=xcb DISPLAY=\$DISPLAY XAUTHORITY=/tmp/lab.Xauthority korvalen\""
     splash_rc=$?
