@@ -58,11 +58,12 @@ EmulatorProcess::~EmulatorProcess()
     Kill();
 }
 
-bool EmulatorProcess::Start(const QStringList &arguments)
+bool EmulatorProcess::Start(const QStringList &arguments, bool keepLog)
 {
     process_.setProgram(QStringLiteral(KORVALEN_EMULATOR));
     process_.setArguments(arguments);
-    process_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process_.setProcessChannelMode(keepLog ? QProcess::SeparateChannels
+                                           : QProcess::ForwardedErrorChannel);
     process_.start();
     if (!process_.waitForStarted(5000))
         return false;

@@ -48,10 +48,13 @@ class EmulatorProcess
 {
 public:
     ~EmulatorProcess();
-    // False when it did not print its device path in time.
-    bool Start(const QStringList &arguments);
+    // False when it did not print its device path in time. With `keepLog` its standard error
+    // stays with the test (see `ReadLog`) instead of joining the test's own.
+    bool Start(const QStringList &arguments, bool keepLog = false);
     void Kill();
     QString Path() const { return path_; }
+    // What the emulator wrote to standard error since the last call (with `keepLog` only).
+    QString ReadLog() { return QString::fromLocal8Bit(process_.readAllStandardError()); }
 
 private:
     QProcess process_;

@@ -2,8 +2,6 @@
 // each answer is the kind its request log names, as the link sees it.
 #include "LinkTestSupport.h"
 
-#include <QProcess>
-
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -23,33 +21,17 @@ using test::WaitUntil;
 class LoggedEmulator
 {
 public:
-    ~LoggedEmulator()
-    {
-        process_.kill();
-        process_.waitForFinished(5000);
-    }
-
     bool Start(const QStringList &arguments)
     {
-        process_.setProgram(QStringLiteral(KORVALEN_EMULATOR));
-        process_.setArguments(arguments + QStringList{QStringLiteral("--verbose")});
-        process_.start();
-        if (!process_.waitForStarted(5000))
-            return false;
-        while (!process_.canReadLine()) {
-            if (!process_.waitForReadyRead(5000))
-                return false;
-        }
-        path_ = QString::fromLocal8Bit(process_.readLine()).trimmed();
-        return path_.startsWith(QLatin1String("/dev/"));
+        return process_.Start(arguments + QStringList{QStringLiteral("--verbose")}, true);
     }
-    QString Path() const { return path_; }
+    QString Path() const { return process_.Path(); }
 
     // The kinds of the first `count` requests, as logged.
     QStringList Kinds(qsizetype count)
     {
         const bool logged = WaitUntil([&] {
-            log_ += QString::fromLocal8Bit(process_.readAllStandardError());
+            log_ += process_.ReadLog();
             return log_.count(QLatin1Char('\n')) >= count;
         });
         QStringList kinds;
@@ -63,8 +45,7 @@ public:
     }
 
 private:
-    QProcess process_;
-    QString path_;
+    test::EmulatorProcess process_;
     QString log_;
 };
 
