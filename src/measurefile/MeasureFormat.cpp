@@ -241,4 +241,21 @@ ValueKind ValueLineKind(const QString &line)
     return ValueKind::None;
 }
 
+QList<QByteArrayView> LinesOf(QByteArrayView text)
+{
+    QList<QByteArrayView> lines;
+    qsizetype from = 0;
+    while (from < text.size()) {
+        qsizetype end = text.indexOf('\n', from);
+        const qsizetype next = end < 0 ? text.size() : end + 1;
+        if (end < 0)
+            end = text.size();
+        if (end > from && text[end - 1] == '\r')
+            --end;
+        lines.append(text.sliced(from, end - from));
+        from = next;
+    }
+    return lines;
+}
+
 } // namespace korvalen::measure

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -56,6 +57,10 @@ bool IsElectrodeLine(const QString &line);
 bool IsTempSensorLine(const QString &line);
 // The TAB-separated fields after the first TAB, trimmed.
 QStringList LineFields(const QString &line);
+
+// The lines of a text held in memory (a record block as the recorder writes it), each without
+// its line end (CR LF or LF); a last line without a line end is kept, an empty one is not.
+QList<QByteArrayView> LinesOf(QByteArrayView text);
 
 // The project name, analyst and creation time of the title line (the part after the first ":"
 // of each of its three TAB-separated parts); false for any other line.

@@ -174,15 +174,7 @@ std::array<float, 8> LiveValuesOfBlock(const QByteArray &block, const ReportStat
     std::array<float, 8> values{};
     std::array<bool, 5> sensorTaken{};
     const int channels = std::clamp(channelCount, 0, 8);
-    const QByteArrayView bytes(block);
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        QByteArrayView line = bytes.sliced(start, end - start);
-        start = end + 1;
-        if (line.endsWith('\r'))
-            line.chop(1);
+    for (const QByteArrayView line : measure::LinesOf(block)) {
         if (UnitRowType(line) != state.DataType || measure::IsRecordLine(line))
             continue;
         for (int i = 0; i < channels; ++i) {

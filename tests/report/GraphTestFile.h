@@ -66,17 +66,8 @@ inline QByteArray BlockOf(const TestChannels &channels, int channelCount, int re
 // Appends a block's lines to the last page, as the report does while it follows a recording.
 inline void AppendBlock(ReportState &state, const QByteArray &block)
 {
-    const QByteArrayView bytes(block);
-    for (qsizetype start = 0; start < bytes.size();) {
-        qsizetype end = bytes.indexOf('\n', start);
-        if (end < 0)
-            end = bytes.size();
-        QByteArrayView line = bytes.sliced(start, end - start);
-        if (line.endsWith('\r'))
-            line.chop(1);
+    for (const QByteArrayView line : measure::LinesOf(block))
         state.Pages.Last().Append(line);
-        start = end + 1;
-    }
 }
 
 // The report state after loading a file of `records` records: the head on page 0, the kinds
