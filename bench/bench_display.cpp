@@ -6,7 +6,6 @@
 #include "mainwindow/AcquisitionPage.h"
 #include "signal/SignalSource.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QTimer>
 
@@ -106,16 +105,3 @@ BENCHMARK(BM_ReadTickChanging);
 
 } // namespace
 } // namespace korvalen
-
-int main(int argc, char **argv)
-{
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -6,7 +6,7 @@
 #include "report/GraphChart.h"
 #include "report/GraphFill.h"
 
-#include <QApplication>
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 
@@ -123,15 +123,3 @@ void BM_FillGraph(benchmark::State &state)
 BENCHMARK(BM_FillGraph)->Arg(50)->Arg(1499)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
