@@ -33,11 +33,9 @@ export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppres
 ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$(nproc)"
 done_step
 
-if [ -x scripts/fuzz.sh ]; then
-    step "fuzz targets, ${fuzz_seconds} s each"
-    bash scripts/fuzz.sh "$fuzz_seconds"
-    done_step
-fi
+step "fuzz targets, ${fuzz_seconds} s each"
+bash scripts/fuzz.sh "$fuzz_seconds"
+done_step
 
 step "the Debian package and its checks"
 bash scripts/package-checks.sh

@@ -5,8 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# dpkg-shlibdeps and file, besides the build's own packages.
-bash scripts/packages.sh --extra
+# dpkg-buildflags, dpkg-shlibdeps and file, besides the build's own packages.
+bash scripts/packages.sh --package
 
 export DEB_BUILD_MAINT_OPTIONS=hardening=+all
 CXXFLAGS="$(dpkg-buildflags --get CXXFLAGS) $(dpkg-buildflags --get CPPFLAGS)"

@@ -13,10 +13,12 @@ PACKAGES=(
     fonts-liberation fonts-dejavu-core
     locales poppler-utils
 )
-# The extra checks (sanitizers, fuzzing, package checks) need a few more.
-if [ "${1:-}" = "--extra" ]; then
-    PACKAGES+=(clang libclang-rt-14-dev desktop-file-utils appstream lintian dpkg-dev file)
-fi
+# Building the Debian package needs dpkg's tools (build flags, library dependencies) and file;
+# the extra checks (sanitizers, fuzzing, package checks) need those and a few more.
+case "${1:-}" in
+--package) PACKAGES+=(dpkg-dev file) ;;
+--extra) PACKAGES+=(dpkg-dev file clang libclang-rt-14-dev desktop-file-utils appstream lintian) ;;
+esac
 missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
