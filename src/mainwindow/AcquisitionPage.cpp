@@ -178,7 +178,7 @@ bool AcquisitionPage::ReadOnce()
         if (shownInputs_[c] == inputs)
             continue;
         shownInputs_[c] = inputs;
-        ShowChannelReading(table_.Columns[c], state_.Data, c, positions_[c], averaged_, converted_);
+        ShowChannelReading(table_.Columns[c], inputs);
         for (EntryRow row : ValueRows)
             ShowEntry(row, c);
     }
