@@ -326,4 +326,11 @@ bool AcquisitionPage::BackEnabled() const
     return recorder_.BackEnabled;
 }
 
+RecordingStatus AcquisitionPage::RecordingStatusNow() const
+{
+    // While reading, the stored-record label shows RecordCount; the record button reads
+    // "&Stop" exactly while recording automatically.
+    return RecordingStatus{reading_, recorder_.RecordCount != 0, recorder_.AutoRecording};
+}
+
 } // namespace korvalen
