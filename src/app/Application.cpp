@@ -17,7 +17,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
 
@@ -160,10 +159,7 @@ void Application::OpenReport()
     // The same flush as "< Back" and the exit: a failure is told, and the waiting records
     // are kept for the next start.
     hooks.FlushRecording = [this] { return FlushTempFile(state_); };
-    hooks.Recording = [page] {
-        return RecordingStatus{page->IsReading(), page->lblRec()->text() != QLatin1String("0"),
-                               page->RecordButtonCaption() == QLatin1String("&Stop")};
-    };
+    hooks.Recording = [page] { return page->RecordingStatusNow(); };
     report_ = new Report(state_, std::move(hooks));
     report_->setAttribute(Qt::WA_DeleteOnClose);
     const QPointer<Report> report = report_;

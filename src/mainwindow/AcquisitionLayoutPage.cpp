@@ -152,20 +152,30 @@ private:
     std::vector<Drawn> pictures_;
 };
 
-QLabel *MakeLabel(const QString &text, QWidget *parent, const QRect &place)
+// Every label of the page is placed, and every heading made bold, through these two, the
+// blinking heading included, so that they all get their geometry and heading font alike.
+QLabel *Placed(QLabel *label, const QRect &place)
 {
-    auto *label = new QLabel(text, parent);
     label->setGeometry(place);
     return label;
 }
 
-QLabel *MakeHeading(const QString &text, QWidget *parent, const QRect &place)
+QLabel *Bold(QLabel *label)
 {
-    QLabel *label = MakeLabel(text, parent, place);
     QFont font = label->font();
     font.setBold(true);
     label->setFont(font);
     return label;
+}
+
+QLabel *MakeLabel(const QString &text, QWidget *parent, const QRect &place)
+{
+    return Placed(new QLabel(text, parent), place);
+}
+
+QLabel *MakeHeading(const QString &text, QWidget *parent, const QRect &place)
+{
+    return Bold(MakeLabel(text, parent, place));
 }
 
 } // namespace
@@ -221,11 +231,8 @@ void AcquisitionPage::BuildControls()
     MakeValueLabel(lblRec_, QStringLiteral("Stored Records"));
     PlaceModeList();
 
-    lblTitle_ = new HeadingLabel(QStringLiteral("Sample Measurement"), this);
-    lblTitle_->setGeometry(FirstColumnX, 70, 4 * ColumnPitch - 2, 18);
-    QFont headingFont = lblTitle_->font();
-    headingFont.setBold(true);
-    lblTitle_->setFont(headingFont);
+    lblTitle_ = Bold(Placed(new HeadingLabel(QStringLiteral("Sample Measurement"), this),
+                            QRect(FirstColumnX, 70, 4 * ColumnPitch - 2, 18)));
     lblTitle_->setObjectName(QStringLiteral("lblTitle47"));
     lblTitle_->setAlignment(Qt::AlignCenter);
 

@@ -178,7 +178,7 @@ bool AcquisitionPage::ReadOnce()
         if (shownInputs_[c] == inputs)
             continue;
         shownInputs_[c] = inputs;
-        ShowChannelReading(table_.Columns[c], state_.Data, c, positions_[c], averaged_, converted_);
+        ShowChannelReading(table_.Columns[c], inputs);
         for (EntryRow row : ValueRows)
             ShowEntry(row, c);
     }
@@ -324,6 +324,13 @@ QString AcquisitionPage::RecordButtonCaption() const
 bool AcquisitionPage::BackEnabled() const
 {
     return recorder_.BackEnabled;
+}
+
+RecordingStatus AcquisitionPage::RecordingStatusNow() const
+{
+    // While reading, the stored-record label shows RecordCount; the record button reads
+    // "&Stop" exactly while recording automatically.
+    return RecordingStatus{reading_, recorder_.RecordCount != 0, recorder_.AutoRecording};
 }
 
 } // namespace korvalen

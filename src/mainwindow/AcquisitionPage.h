@@ -7,6 +7,7 @@
 #include "mainwindow/ReadingDisplay.h"
 #include "mainwindow/Recorder.h"
 #include "measurefile/MeasureWriter.h"
+#include "report/ReportWindowHooks.h"
 
 #include <QWidget>
 
@@ -50,6 +51,8 @@ public:
     // What the window shows, for frmMain's caption and tests.
     QString RecordButtonCaption() const;
     bool BackEnabled() const;
+    // The recording as the report window asks for it when it opens.
+    RecordingStatus RecordingStatusNow() const;
 
     // The read timer's tick: average, convert, show.
     void ReadTick();

@@ -128,23 +128,21 @@ QString FormatPh(float value)
     return QString::number(shown, 'f', 2);
 }
 
-void ShowChannelReading(ChannelColumn &column, const Model &model, int channel, int typePosition,
-                        const SlotValues &averaged, const SlotValues &converted)
+void ShowChannelReading(ChannelColumn &column, const ChannelInputs &in)
 {
-    column.MilliVolts = FormatMilliVolts(averaged[channel]);
+    column.MilliVolts = FormatMilliVolts(in.MilliVolts);
 
-    const float v = converted[channel];
-    if (typePosition == PhListPosition) {
+    const float v = in.Converted;
+    if (in.TypePosition == PhListPosition) {
         // A pH below 0 is a real (extrapolated) value, so it keeps its colour.
         if (v >= 0.0f)
             column.PHColour = TextColour::Blue;
         column.PH = FormatPh(v);
-    } else if (typePosition != RedoxListPosition) {
+    } else if (in.TypePosition != RedoxListPosition) {
         if (v >= 0.0f) {
-            const float molarMass = model.Electrodes[channel].MolarMass;
-            const bool standardsInMolar = model.Calibrations[channel].CalibUnit != 0.0f;
-            const float ppm = standardsInMolar ? v * molarMass * 1000.0f : v;
-            const float molar = standardsInMolar ? v : v / (molarMass * 1000.0f);
+            const bool standardsInMolar = in.CalibUnit != 0.0f;
+            const float ppm = standardsInMolar ? v * in.MolarMass * 1000.0f : v;
+            const float molar = standardsInMolar ? v : v / (in.MolarMass * 1000.0f);
             column.ConcColour = TextColour::Blue;
             // Without a molar mass (a damaged electrode record) the other unit cannot be
             // worked out: it reads "Error" rather than an infinite number.
@@ -156,9 +154,8 @@ void ShowChannelReading(ChannelColumn &column, const Model &model, int channel, 
         }
     }
 
-    const int sensor = model.Electrodes[channel].TempSensor;
-    if (sensor >= 1 && sensor <= TempSensorCount)
-        column.Temperature = FormatTemperature(converted[TempSlotOfSensor(sensor)]);
+    if (in.TempSensor >= 1 && in.TempSensor <= TempSensorCount)
+        column.Temperature = FormatTemperature(in.Temperature);
 }
 
 ChannelInputs InputsOf(const Model &model, int channel, int typePosition,

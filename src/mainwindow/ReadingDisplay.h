@@ -77,10 +77,6 @@ struct ReadingTable
 // The grid as the page shows it on entry, before the first averages.
 ReadingTable EntryTable(const Model &model, int channelCount, const TypePositions &positions);
 
-// The read tick's update of one channel column; the caller skips inactive channels.
-void ShowChannelReading(ChannelColumn &column, const Model &model, int channel, int typePosition,
-                        const SlotValues &averaged, const SlotValues &converted);
-
 // Everything a channel's value rows are computed from. A tick whose inputs equal the last
 // shown ones would compute the same texts and colours, so the column is left as it is.
 struct ChannelInputs
@@ -96,6 +92,9 @@ struct ChannelInputs
 };
 ChannelInputs InputsOf(const Model &model, int channel, int typePosition,
                        const SlotValues &averaged, const SlotValues &converted);
+// The read tick's update of one channel column, from nothing but its inputs; the caller skips
+// inactive channels.
+void ShowChannelReading(ChannelColumn &column, const ChannelInputs &in);
 
 // A pH value as the grid shows it: two decimals, negative zero without its sign.
 QString FormatPh(float value);

@@ -67,10 +67,7 @@ void WaitMilliseconds(int milliseconds)
 
 void SetTabStops(const QList<int> &widths, QWidget *control)
 {
-    QList<qreal> positions;
-    const QFont font = control->font();
-    for (const int stop : TabStopDialogUnits(widths, font))
-        positions.append(DialogUnitsToPixels(stop, font));
+    const QList<qreal> positions = TabStopPixels(widths, control->font());
     auto apply = [&](QTextDocument *document) {
         QTextOption option = document->defaultTextOption();
         QList<QTextOption::Tab> tabs;
