@@ -176,12 +176,10 @@ void Report::EndLoad(report::LoadStatus status)
         FinishFullLoad();
         return;
     }
-    const report::PageRange range =
-        report::GetPageRange(R.Pages.At(R.ReportOnDataFile ? R.LastPage() : 0));
-    R.PageRecordCount = static_cast<int32_t>(range.count);
-    R.GraphOffset = static_cast<int32_t>(std::max<qint64>(0, range.first - 1));
-    R.GraphRecords = static_cast<int32_t>(range.count);
-    graph_->SetScrollRange(true);
+    report::GraphDriver &graph = graph_->Graph();
+    graph.SetPageRange(graph.LoadedPage());
+    R.PageRecordCount = R.GraphRecords;
+    graph.SetScrollRange(true);
     R.ReportLoading = false;
     state_.Recording.UnflushedRecords = false;
     AfterUpdateLoad();
