@@ -42,7 +42,6 @@ bool ReportLoader::Open()
     }
     if (options_.Progress)
         report_.PageRecordCount = 0;
-    pageEnded_ = report_.Pages.PageEnded();
     return true;
 }
 
@@ -136,9 +135,8 @@ bool ReportLoader::TakeBodyLine(QByteArrayView line)
     ReportState &r = report_;
     // The page is begun with the line after the separator that ended the one before, so that
     // a file that ends there leaves no empty page behind.
-    if (pageEnded_) {
+    if (r.Pages.PageEnded()) {
         r.Pages.AddPage();
-        pageEnded_ = false;
         if (options_.Progress)
             r.PageRecordCount = 0;
     }
@@ -165,7 +163,6 @@ bool ReportLoader::TakeBodyLine(QByteArrayView line)
         }
     }
     // The separator stays on the page it ends.
-    pageEnded_ = r.Pages.SeparatorEndsPage();
     r.Pages.Last().AppendSeparator();
     return true;
 }

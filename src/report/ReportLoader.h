@@ -95,7 +95,6 @@ private:
     qint64 titleLines_ = 0;
     qint64 characters_ = 0;
     qint64 recordLines_ = 0;
-    bool pageEnded_ = false; // a separator ended the last page: the next line begins one
     bool drawn_ = false;
     bool stopRequest_ = false;
     measure::HeadChannels channels_;
