@@ -25,35 +25,12 @@ bool IsSensorSlot(int slot)
     return slot >= FirstTempSlot && slot < FirstTempSlot + TempSensorCount;
 }
 
-// The unit of a value line, numbered as the rows and the data types: tested longest first so
-// that "mol/l" and "ppm" are not taken for "mV" or "pH".
-measure::ValueKind UnitOf(const QString &line)
-{
-    static const struct
-    {
-        QString Unit;
-        measure::ValueKind Kind;
-    } order[] = {
-        {units::DegreeCelsius, measure::ValueKind::Temperature},
-        {units::MolPerLitre, measure::ValueKind::MolPerLitre},
-        {units::Ppm, measure::ValueKind::Ppm},
-        {units::PH, measure::ValueKind::PH},
-        {units::MilliVolt, measure::ValueKind::MilliVolts},
-    };
-    const QStringView head = QStringView(line).left(UnitSearchWidth);
-    for (const auto &entry : order) {
-        if (head.contains(entry.Unit))
-            return entry.Kind;
-    }
-    return measure::ValueKind::None;
-}
-
 // One value line into the table, its fields taken as they stand; a line with fewer fields
 // than channels leaves the missing channels empty.
 void TakeValueLine(const QString &line, const ReportState &report, int channelCount,
                    RecordValues &values)
 {
-    const measure::ValueKind kind = UnitOf(line);
+    const measure::ValueKind kind = measure::ValueKindIn(QStringView(line).left(UnitSearchWidth));
     if (kind == measure::ValueKind::None)
         return;
     const qsizetype tab = line.indexOf(QLatin1Char('\t'));
