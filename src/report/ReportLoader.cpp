@@ -140,14 +140,10 @@ bool ReportLoader::TakeBodyLine(QByteArrayView line)
         if (options_.Progress)
             r.PageRecordCount = 0;
     }
-    Page &page = r.Pages.Last();
     if (line.size() < 4 || line[0] != '-' || !measure::IsSeparator(line)) {
         if (line.size() > 8 && line[0] == 'R' && measure::IsRecordLine(line))
             ++recordLines_;
-        if (page.AppendShared(line, reader_.CurrentBlock()))
-            return true;
-        error_ = QStringLiteral("The list page cannot hold more lines.");
-        return false;
+        return AddText(line);
     }
     if (options_.Progress) {
         ++r.PageRecordCount;
@@ -169,10 +165,15 @@ bool ReportLoader::TakeBodyLine(QByteArrayView line)
 
 bool ReportLoader::Add(QByteArrayView line)
 {
-    const bool added = measure::IsSeparator(line)
-                           ? (report_.Pages.Last().AppendSeparator(), true)
-                           : report_.Pages.Last().AppendShared(line, reader_.CurrentBlock());
-    if (added)
+    if (!measure::IsSeparator(line))
+        return AddText(line);
+    report_.Pages.Last().AppendSeparator();
+    return true;
+}
+
+bool ReportLoader::AddText(QByteArrayView line)
+{
+    if (report_.Pages.Last().AppendShared(line, reader_.CurrentBlock()))
         return true;
     error_ = QStringLiteral("The list page cannot hold more lines.");
     return false;

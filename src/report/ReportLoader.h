@@ -84,6 +84,8 @@ private:
     bool TakeHeadLine(QByteArrayView line);
     bool TakeBodyLine(QByteArrayView line);
     bool Add(QByteArrayView line);
+    // Add for a line known not to be a separator.
+    bool AddText(QByteArrayView line);
     void EndHead();
 
     ReportState &report_;
