@@ -189,7 +189,7 @@ void Report::FinishFullLoad()
 {
     if (!loader_->Drawn())
         InitGraphDraw();
-    SetStatus(QStringLiteral("Loading data, 100% complete. [Press ESC to stop loading]"));
+    SetStatus(report::ReportLoader::ProgressText(100));
     const QString name = QDir::toNativeSeparators(R.ReportPath);
     QString notice;
     if (loader_->Size() == 0)

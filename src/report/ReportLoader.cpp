@@ -187,9 +187,9 @@ int ReportLoader::Percent() const
     return static_cast<int>(std::min<qint64>(100, characters_ * 100 / reader_.Size()));
 }
 
-QString ReportLoader::ProgressText() const
+QString ReportLoader::ProgressText(int percent)
 {
-    return QStringLiteral("Loading data, ") + QString::number(Percent()) +
+    return QStringLiteral("Loading data, ") + QString::number(percent) +
            QStringLiteral("% complete. [Press ESC to stop loading]");
 }
 

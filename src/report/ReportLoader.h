@@ -60,8 +60,9 @@ public:
     LoadStatus Step(int milliseconds);
     void RequestStop() { stopRequest_ = true; }
 
-    // "Loading data, 42% complete. [Press ESC to stop loading]"
-    QString ProgressText() const;
+    // "Loading data, 42% complete. [Press ESC to stop loading]", for Percent() or `percent`.
+    QString ProgressText() const { return ProgressText(Percent()); }
+    static QString ProgressText(int percent);
     int Percent() const;
 
     const QString &Error() const { return error_; }
