@@ -221,6 +221,11 @@ bool ParseCommentLine(const QString &line, QString &comment)
 
 ValueKind ValueLineKind(const QString &line)
 {
+    return ValueKindIn(LabelColumn(line));
+}
+
+ValueKind ValueKindIn(QStringView text)
+{
     // Longer unit names first: "mol/l" and "ppm" must not be taken for "mV" or "pH".
     static const struct
     {
@@ -233,9 +238,8 @@ ValueKind ValueLineKind(const QString &line)
         {units::PH, ValueKind::PH},
         {units::MilliVolt, ValueKind::MilliVolts},
     };
-    const QStringView column = LabelColumn(line);
     for (const auto &entry : order) {
-        if (column.contains(entry.Unit))
+        if (text.contains(entry.Unit))
             return entry.Kind;
     }
     return ValueKind::None;

@@ -87,5 +87,9 @@ enum class ValueKind {
     Temperature = 4
 };
 ValueKind ValueLineKind(const QString &line);
+// The quantity whose unit `text` holds, longer unit names tested first ("mol/l" and "ppm" are
+// never taken for "mV" or "pH"); None when it holds none. ValueLineKind looks at the label
+// column.
+ValueKind ValueKindIn(QStringView text);
 
 } // namespace korvalen::measure

@@ -6,16 +6,6 @@
 
 namespace korvalen::report {
 
-namespace {
-
-// The record before a page's first record; 0 for a page without records.
-int32_t OffsetOf(const PageRange &range)
-{
-    return static_cast<int32_t>(std::max<qint64>(range.first - 1, 0));
-}
-
-} // namespace
-
 GraphDriver::GraphDriver(ReportState &state, int channelCount, MessageSeam &messages)
     : state_(state)
     , channelCount_(channelCount)
@@ -38,10 +28,7 @@ void GraphDriver::Draw()
 
 void GraphDriver::InitGraphDraw(const QString &projectName)
 {
-    const int page = state_.ReportOnDataFile ? state_.LastPage() : 0;
-    const PageRange range = GetPageRange(state_.Pages.At(page));
-    state_.GraphOffset = OffsetOf(range);
-    state_.GraphRecords = static_cast<int32_t>(range.count);
+    SetPageRange(LoadedPage());
     SetGraphHead(projectName);
     state_.DataType = TypeMilliVolts;
     SetScrollRange(true);
@@ -52,10 +39,23 @@ void GraphDriver::SetGraphHead(const QString &projectName)
 {
     model_.Title = GraphTitle(channelCount_, projectName);
     model_.SetNumPoints(std::clamp(state_.PageRecordCount, 0, NormalPoints));
-    state_.GraphPage = state_.ReportOnDataFile ? state_.LastPage() : 0;
+    state_.GraphPage = LoadedPage();
     state_.TextPage = state_.GraphPage;
     if (out_.SelectPageTab)
         out_.SelectPageTab(state_.GraphPage);
+}
+
+int GraphDriver::LoadedPage() const
+{
+    return state_.ReportOnDataFile ? state_.LastPage() : 0;
+}
+
+void GraphDriver::SetPageRange(int page)
+{
+    const PageRange range = GetPageRange(state_.Pages.At(page));
+    // The record before the page's first record; 0 for a page without records.
+    state_.GraphOffset = static_cast<int32_t>(std::max<qint64>(range.first - 1, 0));
+    state_.GraphRecords = static_cast<int32_t>(range.count);
 }
 
 void GraphDriver::UpdateGraph(int end, int points, bool print)
@@ -172,10 +172,8 @@ void GraphDriver::GraphPageChanged(int page)
     state_.GraphPage = page;
     if (livePageBreak_)
         return;
-    const PageRange range = GetPageRange(state_.Pages.At(page));
-    state_.PageRecordCount = static_cast<int32_t>(range.count);
-    state_.GraphOffset = OffsetOf(range);
-    state_.GraphRecords = static_cast<int32_t>(range.count);
+    SetPageRange(page);
+    state_.PageRecordCount = state_.GraphRecords;
     SetScrollRange(true);
     if (state_.ViewMode == 0 && FullViewRefused(NumSets(), state_.GraphRecords)) {
         state_.ViewMode = 1;

@@ -46,6 +46,10 @@ public:
     void InitGraphDraw(const QString &projectName);
     // The title, the point count and the graph page after a load or an update.
     void SetGraphHead(const QString &projectName);
+    // The graph page after a load or an update: the recorded file's last page, else the first.
+    int LoadedPage() const;
+    // GraphOffset and GraphRecords for page `page`.
+    void SetPageRange(int page);
     // Refills the grid for records up to position `end` of the graph page and draws it
     // unless `print`.
     void UpdateGraph(int end, int points, bool print = false);

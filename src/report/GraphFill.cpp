@@ -4,8 +4,6 @@
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
 
 namespace korvalen::report {
 
@@ -74,8 +72,7 @@ float FieldValue(QByteArrayView line, int index)
     const QByteArrayView field = line.sliced(start + 1, end - start - 1);
     // A number beyond the single-float range is no value either: the chart cannot scale to an
     // infinite one.
-    const double v = LeadingNumber(QString::fromLatin1(field));
-    return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : 0.0f;
+    return LeadingSingle(QString::fromLatin1(field));
 }
 
 namespace {

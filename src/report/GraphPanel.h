@@ -10,7 +10,6 @@
 
 #include <QWidget>
 
-#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -49,9 +48,8 @@ public:
     }
     void RedrawGraph() { graph_.RedrawGraph(); }
     void SetScrollRange(bool withValue) { graph_.SetScrollRange(withValue); }
-    void DynUpdate(const std::array<float, 8> &values, int32_t n) { graph_.DynUpdate(values, n); }
     // A record block went into the file while the report follows it (its lines are already
-    // on the last page): its values in the report's data type go to DynUpdate.
+    // on the last page): its values in the report's data type go to the graph's DynUpdate.
     void RecordAppended(const QByteArray &block, int32_t n);
     void GraphPageChanged(int page) { graph_.GraphPageChanged(page); }
     // What the channel selector works on: the report state, the chart's point count for the

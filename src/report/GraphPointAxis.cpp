@@ -37,6 +37,10 @@ void GraphPointAxis::PlotChanged()
 
 void GraphPointAxis::SetLabels(const QStringList &labels)
 {
+    // Most draws keep the labels. Their widths depend on the labels alone (the label font is
+    // fixed at construction), and a change of the plot comes through PlotChanged.
+    if (labels == labels_)
+        return;
     prepareGeometryChange();
     labels_ = labels;
     const QFontMetrics metrics(labelFont_);

@@ -17,7 +17,7 @@ class GraphPointAxis : public QGraphicsItem
 public:
     explicit GraphPointAxis(QChart *chart);
 
-    // The labels of points 1..n (empty for a point without one).
+    // The labels of points 1..n (empty for a point without one); measured only when they change.
     void SetLabels(const QStringList &labels);
     const QStringList &Labels() const { return labels_; }
     void SetTitle(const QString &title) { title_ = title; }

@@ -6,8 +6,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cmath>
-#include <limits>
 
 namespace korvalen::report {
 
@@ -25,35 +23,12 @@ bool IsSensorSlot(int slot)
     return slot >= FirstTempSlot && slot < FirstTempSlot + TempSensorCount;
 }
 
-// The unit of a value line, numbered as the rows and the data types: tested longest first so
-// that "mol/l" and "ppm" are not taken for "mV" or "pH".
-measure::ValueKind UnitOf(const QString &line)
-{
-    static const struct
-    {
-        QString Unit;
-        measure::ValueKind Kind;
-    } order[] = {
-        {units::DegreeCelsius, measure::ValueKind::Temperature},
-        {units::MolPerLitre, measure::ValueKind::MolPerLitre},
-        {units::Ppm, measure::ValueKind::Ppm},
-        {units::PH, measure::ValueKind::PH},
-        {units::MilliVolt, measure::ValueKind::MilliVolts},
-    };
-    const QStringView head = QStringView(line).left(UnitSearchWidth);
-    for (const auto &entry : order) {
-        if (head.contains(entry.Unit))
-            return entry.Kind;
-    }
-    return measure::ValueKind::None;
-}
-
 // One value line into the table, its fields taken as they stand; a line with fewer fields
 // than channels leaves the missing channels empty.
 void TakeValueLine(const QString &line, const ReportState &report, int channelCount,
                    RecordValues &values)
 {
-    const measure::ValueKind kind = UnitOf(line);
+    const measure::ValueKind kind = measure::ValueKindIn(QStringView(line).left(UnitSearchWidth));
     if (kind == measure::ValueKind::None)
         return;
     const qsizetype tab = line.indexOf(QLatin1Char('\t'));
@@ -107,14 +82,6 @@ SearchResult ReadRecord(const Page &page, qsizetype start, const ReportState &re
         TakeValueLine(page.Line(i), report, channelCount, result.Values);
     }
     return result;
-}
-
-// A number beyond the single-float range is no reading: it reads as 0, as "NA" does, and is
-// never shown as an infinite value.
-float NumericValue(const QString &text)
-{
-    const double v = LeadingNumber(text);
-    return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : 0.0f;
 }
 
 } // namespace
@@ -191,9 +158,10 @@ SignalView ShowSignalValue(const ReportState &report, const RecordValues &values
     } else {
         return view;
     }
-    // The first view is always the formatted number, also for a text such as "NA".
+    // The first view is always the formatted number, with the mV limits also for degrees, and
+    // also for a text such as "NA".
     if (found)
-        view.Value = FormatReading(NumericValue(text), 0.0f, 0.01f, 10000.0f);
+        view.Value = FormatMilliVolts(LeadingSingle(text));
     return view;
 }
 
@@ -204,11 +172,10 @@ QString UnitValueText(const RecordValues &values, int slot, int unitRow, const Q
         text = values.Rows[static_cast<size_t>(slot)][static_cast<size_t>(unitRow)];
     else if (IsSensorSlot(slot))
         text = values.Degrees[static_cast<size_t>(slot - FirstTempSlot)];
-    const float v = NumericValue(text);
+    const float v = LeadingSingle(text);
     if (v == 0.0f && !text.startsWith(QLatin1Char('0')))
         return text;
-    const float smallLimit = unit == units::MolPerLitre ? 0.1f : 0.01f;
-    return FormatReading(v, 0.0f, smallLimit, 10000.0f);
+    return unit == units::MolPerLitre ? FormatMolPerLitre(v) : FormatMilliVolts(v);
 }
 
 } // namespace korvalen::report

@@ -14,7 +14,7 @@ bool AppendRecordBlock(PageSet &pages, const QByteArray &block)
             ends = pages.SeparatorEndsPage();
             pages.Last().AppendSeparator();
         } else {
-            pages.Last().Append(line);
+            pages.Last().AppendText(line);
         }
     }
     return ends;

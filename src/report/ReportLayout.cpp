@@ -244,8 +244,7 @@ QListView *Report::MakeList(int page)
 
 void Report::SetStatus(const QString &text)
 {
-    lblStatus_->setText(text);
-    lblStatus_->setAccessibleDescription(text);
+    SetValueText(lblStatus_, text);
 }
 
 void Report::SetInfo(int index, const QString &text)

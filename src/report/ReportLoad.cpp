@@ -176,12 +176,10 @@ void Report::EndLoad(report::LoadStatus status)
         FinishFullLoad();
         return;
     }
-    const report::PageRange range =
-        report::GetPageRange(R.Pages.At(R.ReportOnDataFile ? R.LastPage() : 0));
-    R.PageRecordCount = static_cast<int32_t>(range.count);
-    R.GraphOffset = static_cast<int32_t>(std::max<qint64>(0, range.first - 1));
-    R.GraphRecords = static_cast<int32_t>(range.count);
-    graph_->SetScrollRange(true);
+    report::GraphDriver &graph = graph_->Graph();
+    graph.SetPageRange(graph.LoadedPage());
+    R.PageRecordCount = R.GraphRecords;
+    graph.SetScrollRange(true);
     R.ReportLoading = false;
     state_.Recording.UnflushedRecords = false;
     AfterUpdateLoad();
@@ -191,7 +189,7 @@ void Report::FinishFullLoad()
 {
     if (!loader_->Drawn())
         InitGraphDraw();
-    SetStatus(QStringLiteral("Loading data, 100% complete. [Press ESC to stop loading]"));
+    SetStatus(report::ReportLoader::ProgressText(100));
     const QString name = QDir::toNativeSeparators(R.ReportPath);
     QString notice;
     if (loader_->Size() == 0)

@@ -42,7 +42,6 @@ bool ReportLoader::Open()
     }
     if (options_.Progress)
         report_.PageRecordCount = 0;
-    pageEnded_ = report_.Pages.PageEnded();
     return true;
 }
 
@@ -136,20 +135,15 @@ bool ReportLoader::TakeBodyLine(QByteArrayView line)
     ReportState &r = report_;
     // The page is begun with the line after the separator that ended the one before, so that
     // a file that ends there leaves no empty page behind.
-    if (pageEnded_) {
+    if (r.Pages.PageEnded()) {
         r.Pages.AddPage();
-        pageEnded_ = false;
         if (options_.Progress)
             r.PageRecordCount = 0;
     }
-    Page &page = r.Pages.Last();
     if (line.size() < 4 || line[0] != '-' || !measure::IsSeparator(line)) {
         if (line.size() > 8 && line[0] == 'R' && measure::IsRecordLine(line))
             ++recordLines_;
-        if (page.AppendShared(line, reader_.CurrentBlock()))
-            return true;
-        error_ = QStringLiteral("The list page cannot hold more lines.");
-        return false;
+        return AddText(line);
     }
     if (options_.Progress) {
         ++r.PageRecordCount;
@@ -165,17 +159,21 @@ bool ReportLoader::TakeBodyLine(QByteArrayView line)
         }
     }
     // The separator stays on the page it ends.
-    pageEnded_ = r.Pages.SeparatorEndsPage();
     r.Pages.Last().AppendSeparator();
     return true;
 }
 
 bool ReportLoader::Add(QByteArrayView line)
 {
-    const bool added = measure::IsSeparator(line)
-                           ? (report_.Pages.Last().AppendSeparator(), true)
-                           : report_.Pages.Last().AppendShared(line, reader_.CurrentBlock());
-    if (added)
+    if (!measure::IsSeparator(line))
+        return AddText(line);
+    report_.Pages.Last().AppendSeparator();
+    return true;
+}
+
+bool ReportLoader::AddText(QByteArrayView line)
+{
+    if (report_.Pages.Last().AppendShared(line, reader_.CurrentBlock()))
         return true;
     error_ = QStringLiteral("The list page cannot hold more lines.");
     return false;
@@ -189,9 +187,9 @@ int ReportLoader::Percent() const
     return static_cast<int>(std::min<qint64>(100, characters_ * 100 / reader_.Size()));
 }
 
-QString ReportLoader::ProgressText() const
+QString ReportLoader::ProgressText(int percent)
 {
-    return QStringLiteral("Loading data, ") + QString::number(Percent()) +
+    return QStringLiteral("Loading data, ") + QString::number(percent) +
            QStringLiteral("% complete. [Press ESC to stop loading]");
 }
 

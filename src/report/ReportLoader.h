@@ -60,8 +60,9 @@ public:
     LoadStatus Step(int milliseconds);
     void RequestStop() { stopRequest_ = true; }
 
-    // "Loading data, 42% complete. [Press ESC to stop loading]"
-    QString ProgressText() const;
+    // "Loading data, 42% complete. [Press ESC to stop loading]", for Percent() or `percent`.
+    QString ProgressText() const { return ProgressText(Percent()); }
+    static QString ProgressText(int percent);
     int Percent() const;
 
     const QString &Error() const { return error_; }
@@ -84,6 +85,8 @@ private:
     bool TakeHeadLine(QByteArrayView line);
     bool TakeBodyLine(QByteArrayView line);
     bool Add(QByteArrayView line);
+    // Add for a line known not to be a separator.
+    bool AddText(QByteArrayView line);
     void EndHead();
 
     ReportState &report_;
@@ -95,7 +98,6 @@ private:
     qint64 titleLines_ = 0;
     qint64 characters_ = 0;
     qint64 recordLines_ = 0;
-    bool pageEnded_ = false; // a separator ended the last page: the next line begins one
     bool drawn_ = false;
     bool stopRequest_ = false;
     measure::HeadChannels channels_;

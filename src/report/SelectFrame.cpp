@@ -46,10 +46,8 @@ SelectFrame::SelectFrame(Context context, QWidget *parent)
 
     grid->addWidget(lblChan_[9], 3, 0);
     auto *types = new QHBoxLayout;
-    const QString names[] = {QStringLiteral("mV"), QStringLiteral("pH"), QStringLiteral("ppm"),
-                             QStringLiteral("mol/l"), QStringLiteral("\u00B0C")};
     for (int t = 0; t < 5; ++t) {
-        optData_[static_cast<size_t>(t)] = new QRadioButton(names[t], this);
+        optData_[static_cast<size_t>(t)] = new QRadioButton(report::UnitOfDataType(t), this);
         types->addWidget(optData_[static_cast<size_t>(t)]);
         connect(optData_[static_cast<size_t>(t)], &QRadioButton::toggled, this,
                 [this, t](bool checked) {

@@ -161,8 +161,8 @@ void frmSrch::ReportFileChanged()
     cboUnit_->setEnabled(false);
     cboChan_->setEnabled(true);
     txtComment_->clear();
-    SetShown(lblRtn_[0], QString());
-    SetShown(lblRtn_[1], QString());
+    SetValueText(lblRtn_[0], QString());
+    SetValueText(lblRtn_[1], QString());
     lblStatus_->setText(Ready);
     LoadSignalList();
 }
@@ -194,17 +194,17 @@ void frmSrch::SearchRecord()
         SetListsEnabled(false);
         lblStatus_->setText(NotFound);
         txtComment_->clear();
-        SetShown(lblRtn_[0], QString());
-        SetShown(lblRtn_[1], QString());
+        SetValueText(lblRtn_[0], QString());
+        SetValueText(lblRtn_[1], QString());
         return;
     }
     values_ = result.Values;
     found_ = true;
-    SetShown(lblRtn_[0], result.TimeAndDate);
     // The time on the first of the label's two lines, the date on the second (the label
     // would otherwise break inside the date); screen readers keep the one line.
-    if (const QString &t = result.TimeAndDate; t.size() > 9 && t[8] == QLatin1Char(' '))
-        lblRtn_[0]->setText(t.left(8) + QLatin1Char('\n') + t.mid(9));
+    const QString &t = result.TimeAndDate;
+    const bool twoLines = t.size() > 9 && t[8] == QLatin1Char(' ');
+    SetValueText(lblRtn_[0], twoLines ? t.left(8) + QLatin1Char('\n') + t.mid(9) : t, t);
     txtComment_->setText(result.Comment);
     txtComment_->setCursorPosition(0);
     const int entry = cboChan_->currentIndex();
@@ -226,8 +226,8 @@ void frmSrch::cboUnitClicked(int index)
     const int entry = cboChan_->currentIndex();
     if (index < 0 || entry < 0 || entry >= static_cast<int>(signalMap_.size()))
         return;
-    SetShown(lblRtn_[1], report::UnitValueText(values_, signalMap_[static_cast<size_t>(entry)],
-                                               index, cboUnit_->itemText(index)));
+    SetValueText(lblRtn_[1], report::UnitValueText(values_, signalMap_[static_cast<size_t>(entry)],
+                                                   index, cboUnit_->itemText(index)));
 }
 
 void frmSrch::ShowSignalValue(int slot)
@@ -236,13 +236,7 @@ void frmSrch::ShowSignalValue(int slot)
     cboUnit_->clear();
     cboUnit_->addItems(view.Units);
     cboUnit_->setCurrentIndex(view.Units.isEmpty() ? -1 : 0);
-    SetShown(lblRtn_[1], view.Value);
-}
-
-void frmSrch::SetShown(QLabel *label, const QString &text)
-{
-    label->setText(text);
-    label->setAccessibleDescription(text);
+    SetValueText(lblRtn_[1], view.Value);
 }
 
 void frmSrch::SetListsEnabled(bool on)

@@ -48,7 +48,6 @@ private:
     void cboChanClicked(int index);
     void cboUnitClicked(int index);
     void ShowSignalValue(int slot);
-    void SetShown(QLabel *label, const QString &text);
     void SetListsEnabled(bool on);
 
     const ReportState &report_;

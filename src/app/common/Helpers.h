@@ -55,6 +55,9 @@ bool ReadSingleValue(const QString &text, float &out);
 std::optional<double> ReadLeadingNumber(const QString &text);
 // The same, a number too large for a double reading as 0.
 double LeadingNumber(const QString &text);
+// The same as a single float, a number beyond the single-float range reading as 0: a stored
+// value that large is no reading, and is never shown or drawn as an infinite one.
+float LeadingSingle(const QString &text);
 // Round half to even into a 16-bit integer, saturating at the type's range.
 int16_t RoundToInt16(double value);
 

@@ -202,6 +202,12 @@ double LeadingNumber(const QString &text)
     return ReadLeadingNumber(text).value_or(0.0);
 }
 
+float LeadingSingle(const QString &text)
+{
+    const double v = LeadingNumber(text);
+    return std::fabs(v) <= std::numeric_limits<float>::max() ? static_cast<float>(v) : 0.0f;
+}
+
 int16_t RoundToInt16(double value)
 {
     const double rounded = std::nearbyint(value);
