@@ -94,12 +94,6 @@ TEST(TablePdf, PaperFollowsTheLocaleWhileDatesStayEnglish)
     QLocale::setDefault(before);
 }
 
-// Every name in the folder: what a failed write left there.
-QStringList Leftovers(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 TEST(PdfFile, InAVanishedFolderIsToldAndLeavesNothing)
 {
     TestDir dir;
@@ -107,7 +101,7 @@ TEST(PdfFile, InAVanishedFolderIsToldAndLeavesNothing)
     EXPECT_EQ(WritePdfFile(path, QByteArrayLiteral("%PDF-1.4")),
               QStringLiteral("The PDF file %1 could not be written: No such file or directory.")
                   .arg(path));
-    EXPECT_EQ(Leftovers(dir.Path()), QStringList());
+    EXPECT_EQ(TestDir::EntryNames(dir.Path(), QDir::Files), QStringList());
 }
 
 TEST(PdfFile, OnAFullDiskIsToldAndLeavesNoHalfFile)
@@ -121,7 +115,7 @@ TEST(PdfFile, OnAFullDiskIsToldAndLeavesNoHalfFile)
     const QString path = disk + QStringLiteral("/run1.pdf");
 
     const QString message = WritePdfFile(path, QByteArray(32 * 1024, '%'));
-    const QStringList left = Leftovers(disk);
+    const QStringList left = TestDir::EntryNames(disk, QDir::Files);
     ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
     EXPECT_EQ(
         message,
