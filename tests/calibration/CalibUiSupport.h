@@ -28,36 +28,6 @@ public:
     int16_t StatusValue = 1;
 };
 
-// Hands everything to the scripted answerer and keeps what it does not: the text each prompt
-// box proposes.
-class ProposalRecorder final : public MessageSeam
-{
-public:
-    explicit ProposalRecorder(FakeMessages &inner)
-        : inner_(inner)
-    {
-    }
-    int Show(const QString &prompt, int codes, const QString &title) override
-    {
-        return inner_.Show(prompt, codes, title);
-    }
-    std::optional<QString> Prompt(const QString &prompt, const QString &title,
-                                  const QString &defaultText) override
-    {
-        Proposals.append(defaultText);
-        return inner_.Prompt(prompt, title, defaultText);
-    }
-    QString ChooseFile(const FileDialogRequest &request) override
-    {
-        return inner_.ChooseFile(request);
-    }
-
-    QStringList Proposals;
-
-private:
-    FakeMessages &inner_;
-};
-
 class DialogTest : public ::testing::Test
 {
 public:
@@ -69,7 +39,7 @@ public:
         config.ChannelCount = channelCount;
         config.SimulationMode = simulation;
         config.SettingsDir = dir.Path();
-        state = std::make_unique<AppState>(config, prompts, clock);
+        state = std::make_unique<AppState>(config, messages, clock);
         state->Averaging.SetSource(source);
         state->Settings = std::make_unique<SettingsStore>(SettingsPath());
     }
@@ -86,7 +56,6 @@ public:
     }
 
     FakeMessages messages;
-    ProposalRecorder prompts{messages};
     FakeClock clock;
     TestDir dir;
     FixedSource source;

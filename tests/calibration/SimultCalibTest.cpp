@@ -292,11 +292,11 @@ TEST_F(SimultCalibTest, AverageNumberProposesTheSetupBoxAsTyped)
     for (const auto &c : cases) {
         calibratingBox = QString::fromLatin1(c.box);
         state->Data.Hardware.CalibAveragingNumber = c.saved;
-        prompts.Proposals.clear();
+        messages.PromptDefaults.clear();
         Open();
         Next();
         Button(3)->click();
-        EXPECT_EQ(prompts.Proposals, QStringList{QLatin1String(c.proposal)}) << c.box;
+        EXPECT_EQ(messages.PromptDefaults, QStringList{QLatin1String(c.proposal)}) << c.box;
         EXPECT_EQ(state->Data.Hardware.CalibAveragingNumber, c.saved); // cancelled
         delete dialog.data();
         SettleEvents();

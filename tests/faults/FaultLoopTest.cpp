@@ -42,7 +42,7 @@ QPair<QByteArray, QByteArray> SplitHead(const QByteArray &data)
 
 QString HeadDamage(const QByteArray &head)
 {
-    const QByteArray dashes = QByteArray(150, '-') + "\r\n";
+    const QByteArray dashes = measure::DashesLine().toLatin1() + measure::LineEnd;
     if (!head.startsWith(dashes) || !head.endsWith(dashes))
         return QStringLiteral("the head does not begin and end with a dashes line");
     if (head.count("Project Name: ") != 1)
@@ -53,12 +53,8 @@ QString HeadDamage(const QByteArray &head)
 // Files left in a folder besides the ones named.
 QStringList Leftovers(const QString &folder, const QStringList &expected)
 {
-    QStringList left;
-    for (const QString &name :
-         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
-        if (!expected.contains(name))
-            left << name;
-    }
+    QStringList left = TestDir::EntryNames(folder, QDir::AllEntries);
+    left.removeIf([&](const QString &name) { return expected.contains(name); });
     return left;
 }
 

@@ -40,11 +40,6 @@ void PrintTo(const SettingsPass &p, std::ostream *os)
     *os << p.Name;
 }
 
-QStringList FilesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 ino_t Inode(const QString &path)
 {
     struct stat st;
@@ -134,7 +129,7 @@ TEST_P(SettingsSaveLoop, EachKeyHoldsItsOldOrNewValueAndAFailureIsTold)
         if (!allNew) {
             EXPECT_FALSE(told.isEmpty()) << "nothing was told";
         }
-        EXPECT_EQ(FilesIn(folder), QStringList{SettingsFileName});
+        EXPECT_EQ(TestDir::EntryNames(folder, QDir::AllEntries), QStringList{SettingsFileName});
         if (GetParam().Where == Place::CommonFolderOtherUser) {
             EXPECT_EQ(Inode(path), inode); // still the other user's file
             EXPECT_EQ(QFileInfo(path).ownerId(), 65534u);
@@ -186,7 +181,8 @@ TEST(PdfLoop, TheFileIsOldOrNewAndAFailureIsTold)
                 if (bytes != "%PDF new and longer") {
                     EXPECT_TRUE(told.startsWith(QStringLiteral("The PDF file ")));
                 }
-                EXPECT_EQ(FilesIn(folder), QStringList{QStringLiteral("report.pdf")});
+                EXPECT_EQ(TestDir::EntryNames(folder, QDir::AllEntries),
+                          QStringList{QStringLiteral("report.pdf")});
             }
             EXPECT_GT(n, 5);
             std::printf("PDF, folder mode %o, %s: %d injection points covered\n", unsigned(mode),

@@ -1,7 +1,7 @@
 // What the fuzz harnesses share: a check that ends the run as a crash (so that libFuzzer keeps
-// the input), the line split every reader promises, an expansion of short inputs into long
-// runs (for the limits of a megabyte that no mutation reaches byte by byte), and a scratch
-// folder for the harnesses that read or write real files.
+// the input), the numbers of control tokens, the line split every reader promises, an
+// expansion of short inputs into long runs (for the limits of a megabyte that no mutation
+// reaches byte by byte), and a scratch folder for the harnesses that read or write real files.
 #pragma once
 
 #include <QByteArray>
@@ -11,9 +11,11 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <type_traits>
 #include <vector>
 
 namespace korvalen::fuzz {
@@ -36,6 +38,16 @@ namespace korvalen::fuzz {
 inline QByteArray Bytes(const uint8_t *data, size_t size)
 {
     return QByteArray(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+}
+
+// The integer a token begins with (std::from_chars: decimal digits after an optional '-'), or
+// `fallback` when it begins with none or the number does not fit in T.
+template <typename T> T IntegerOf(QByteArrayView token, T fallback)
+{
+    static_assert(std::is_integral_v<T>);
+    T v = fallback;
+    std::from_chars(token.data(), token.data() + token.size(), v);
+    return v;
 }
 
 // Bytes for a failure message: printable ASCII as it is, everything else as \xNN.

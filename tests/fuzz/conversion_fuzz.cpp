@@ -29,13 +29,6 @@ float FiniteOf(const QByteArray &token)
     return std::isfinite(v) ? v : 0.0f;
 }
 
-long IntegerOf(const QByteArray &token)
-{
-    long v = 0;
-    std::from_chars(token.constData(), token.constData() + token.size(), v);
-    return v;
-}
-
 float Expected(int n, const float *X, const float *Y, float x, bool linear)
 {
     if (n < 2)
@@ -116,9 +109,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (tokens.size() < 4)
         return 0;
     const char kind = tokens[0].isEmpty() ? 'L' : tokens[0][0];
-    const long count = IntegerOf(tokens[1]);
+    const long count = IntegerOf(tokens[1], 0L);
     const float x = FiniteOf(tokens[2]);
-    const long activeBits = IntegerOf(tokens[3]);
+    const long activeBits = IntegerOf(tokens[3], 0L);
     std::array<float, MaxMatrixPoints> X{}, Y{};
     int given = 0;
     for (qsizetype t = 4; t + 1 < tokens.size() && given < MaxMatrixPoints; t += 2, ++given) {

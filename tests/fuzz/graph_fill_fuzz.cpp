@@ -11,7 +11,6 @@
 
 #include "report/GraphDriver.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -31,13 +30,6 @@ public:
     }
     QString ChooseFile(const FileDialogRequest &) override { return {}; }
 };
-
-int IntOf(QByteArrayView token, int fallback)
-{
-    int v = fallback;
-    std::from_chars(token.data(), token.data() + token.size(), v);
-    return v;
-}
 
 void CheckModel(const GraphDriver &graph, const ReportState &state, const char *step)
 {
@@ -78,11 +70,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qsizetype eol = input.indexOf('\n');
     const QList<QByteArray> control = (eol < 0 ? input : input.left(eol)).simplified().split(' ');
     const QByteArrayView file = eol < 0 ? QByteArrayView() : QByteArrayView(input).sliced(eol + 1);
-    const int channels = std::clamp(IntOf(control.value(0), 4), 1, 8);
+    const int channels = std::clamp(IntegerOf(control.value(0), 4), 1, 8);
     ReportState state;
-    LoadReport(file, channels, std::clamp(IntOf(control.value(1), 0), 0, 1000), state);
-    state.ReportAutoUpdate = IntOf(control.value(2), 0) != 0;
-    state.ReportOnDataFile = IntOf(control.value(3), 0) != 0;
+    LoadReport(file, channels, std::clamp(IntegerOf(control.value(1), 0), 0, 1000), state);
+    state.ReportAutoUpdate = IntegerOf(control.value(2), 0) != 0;
+    state.ReportOnDataFile = IntegerOf(control.value(3), 0) != 0;
 
     SilentMessages messages;
     GraphDriver graph(state, channels, messages);
@@ -102,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QByteArrayView step(control[t]);
         if (step.isEmpty())
             continue;
-        const int n = IntOf(step.sliced(1), 0);
+        const int n = IntegerOf(step.sliced(1), 0);
         switch (step[0]) {
         case 's':
             // The scroll bar is hidden while the report follows the recording.

@@ -12,7 +12,6 @@
 
 #include <QRegularExpression>
 
-#include <charconv>
 #include <limits>
 
 using namespace korvalen;
@@ -20,13 +19,6 @@ using namespace korvalen::fuzz;
 using namespace korvalen::report;
 
 namespace {
-
-int IntOf(const QByteArray &token, int fallback)
-{
-    int v = fallback;
-    std::from_chars(token.constData(), token.constData() + token.size(), v);
-    return v;
-}
 
 std::optional<int32_t> EntryNumber(const QString &text)
 {
@@ -116,16 +108,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray input = Bytes(data, size);
     const qsizetype eol = input.indexOf('\n');
     const QList<QByteArray> control = (eol < 0 ? input : input.left(eol)).simplified().split(' ');
-    const int channels = IntOf(control.value(0), 4);
+    const int channels = IntegerOf(control.value(0), 4);
     ReportState state;
     LoadReport(eol < 0 ? QByteArrayView() : QByteArrayView(input).sliced(eol + 1),
-               std::clamp(channels, 1, 8), std::clamp(IntOf(control.value(1), 0), 0, 1000), state);
+               std::clamp(channels, 1, 8), std::clamp(IntegerOf(control.value(1), 0), 0, 1000),
+               state);
 
     for (qsizetype t = 2; t < control.size(); ++t) {
         const QString entry = QString::fromLatin1(control[t]);
         const auto number = RecordNumberFromEntry(entry);
         FUZZ_CHECK(number == EntryNumber(entry), QStringLiteral("entry ") + entry);
-        CheckRecord(state, channels, number.value_or(IntOf(control[t], 0)));
+        CheckRecord(state, channels, number.value_or(IntegerOf(control[t], 0)));
     }
     // Every record line of the first page is found.
     const Page &first = state.Pages.At(0);

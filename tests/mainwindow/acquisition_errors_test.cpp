@@ -2,12 +2,15 @@
 // connection and its return, and a refused averaging number.
 #include "acquisition_fixture.h"
 
+#include "support/SmallDisk.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
 
+#include <optional>
+
 #include <fcntl.h>
-#include <sys/mount.h>
 #include <unistd.h>
 
 namespace korvalen::test {
@@ -21,25 +24,20 @@ protected:
     void TearDown() override
     {
         AcquisitionTest::TearDown();
-        if (!mountPoint_.isEmpty())
-            ::umount2(mountPoint_.toLocal8Bit().constData(), MNT_DETACH);
+        small_.reset(); // after the page has let go of its files there
     }
 
     // A 64 KiB tmpfs; false when this process may not mount.
     bool MountSmallFolder()
     {
-        const QString point = dir.File(QStringLiteral("small"));
-        QDir().mkpath(point);
-        if (::mount("tmpfs", point.toLocal8Bit().constData(), "tmpfs", 0, "size=64k") != 0)
-            return false;
-        mountPoint_ = point;
-        return true;
+        small_.emplace(dir.File(QStringLiteral("small")));
+        return small_->Mounted();
     }
 
     // Takes every free block of the mounted folder.
     void FillMountedFolder()
     {
-        const QByteArray path = (mountPoint_ + QStringLiteral("/filler")).toLocal8Bit();
+        const QByteArray path = (small_->Path() + QStringLiteral("/filler")).toLocal8Bit();
         const int fd = ::open(path.constData(), O_WRONLY | O_CREAT, 0600);
         ASSERT_GE(fd, 0);
         const QByteArray block(512, 'x');
@@ -58,14 +56,14 @@ protected:
         page->ReadTick();
     }
 
-    QString mountPoint_;
+    std::optional<SmallDisk> small_;
 };
 
 TEST_F(AcquisitionErrorsTest, FullDiskStopsTheRecordingAndKeepsEveryEarlierRecord)
 {
     if (!MountSmallFolder())
         GTEST_SKIP() << "mounting a tmpfs is not permitted here";
-    MakeCaChannel(mountPoint_);
+    MakeCaChannel(small_->Path());
     AnswerSaveDialog();
     SetAutomatic(QStringLiteral("1"));
     page->RecordClicked();

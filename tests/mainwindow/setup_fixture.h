@@ -53,38 +53,6 @@ inline QByteArray CalibrationEntry(const char *key, int points = 2)
     return QByteArray(key) + '=' + ListValue(fields);
 }
 
-// Passes everything on to the scripted answerer and keeps what it does not: the title and the
-// default text of every prompt box.
-class PromptRecorder final : public MessageSeam
-{
-public:
-    explicit PromptRecorder(FakeMessages &inner)
-        : inner_(inner)
-    {
-    }
-    int Show(const QString &prompt, int codes, const QString &title) override
-    {
-        return inner_.Show(prompt, codes, title);
-    }
-    std::optional<QString> Prompt(const QString &prompt, const QString &title,
-                                  const QString &defaultText) override
-    {
-        Titles.append(title);
-        Defaults.append(defaultText);
-        return inner_.Prompt(prompt, title, defaultText);
-    }
-    QString ChooseFile(const FileDialogRequest &request) override
-    {
-        return inner_.ChooseFile(request);
-    }
-
-    QStringList Titles;
-    QStringList Defaults;
-
-private:
-    FakeMessages &inner_;
-};
-
 class SetupWindowTest : public ::testing::Test
 {
 protected:
@@ -129,7 +97,7 @@ protected:
         AppConfig config;
         config.ChannelCount = channelCount;
         config.SimulationMode = simulation;
-        state = std::make_unique<AppState>(config, prompts, clock);
+        state = std::make_unique<AppState>(config, messages, clock);
         state->Settings = std::make_unique<SettingsStore>(SettingsPath());
         state->Settings->LoadSettings(state->Data, channelCount, dir.File(QStringLiteral("Data")),
                                       clock.Now());
@@ -154,7 +122,6 @@ protected:
 
     TestDir dir;
     FakeMessages messages;
-    PromptRecorder prompts{messages};
     FakeClock clock;
     MainWindowHooks hooks;
     std::unique_ptr<AppState> state;

@@ -254,8 +254,8 @@ TEST_F(SetupPageTest, AverageNumberPromptOffersTheSetupPagesBox)
 
     EXPECT_EQ(messages.Prompts,
               QStringList{QStringLiteral("Input new averaging number for the measuring.")});
-    EXPECT_EQ(prompts.Titles, QStringList{QStringLiteral("Four Channel Data Acquisition")});
-    EXPECT_EQ(prompts.Defaults, QStringList{QStringLiteral("2.6")});
+    EXPECT_EQ(messages.PromptTitles, QStringList{QStringLiteral("Four Channel Data Acquisition")});
+    EXPECT_EQ(messages.PromptDefaults, QStringList{QStringLiteral("2.6")});
     EXPECT_EQ(window->txtEntry(1)->text(), QStringLiteral("4"));
     EXPECT_EQ(state->Data.Hardware.MeasureAveragingNumber, 4);
 }

@@ -6,6 +6,7 @@
 #include "app/common/RunError.h"
 #include "measurefile/MeasureWriter.h"
 #include "measurefile/RecordFiles.h"
+#include "support/SmallDisk.h"
 #include "support/TestDir.h"
 
 #include <QDir>
@@ -13,14 +14,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
 namespace korvalen {
 namespace {
 
 using test::CaAndPhGrid;
 using test::CaAndPhModel;
 using test::FixedNow;
+using test::SmallDisk;
 using test::TestDir;
 
 class FullDisk : public testing::Test
@@ -28,22 +28,13 @@ class FullDisk : public testing::Test
 protected:
     void SetUp() override
     {
-        disk_ = dir_.File(QStringLiteral("disk"));
-        QDir().mkpath(disk_);
-        if (::mount("tmpfs", QFile::encodeName(disk_).constData(), "tmpfs", 0, "size=64k") != 0)
+        if (!disk_.Mounted())
             GTEST_SKIP() << "cannot mount a small tmpfs here";
-        mounted_ = true;
     }
-    void TearDown() override
-    {
-        if (mounted_)
-            ::umount2(QFile::encodeName(disk_).constData(), MNT_DETACH);
-    }
-    QString OnDisk(const QString &name) const { return JoinPath(disk_, name); }
+    QString OnDisk(const QString &name) const { return JoinPath(disk_.Path(), name); }
 
     TestDir dir_;
-    QString disk_;
-    bool mounted_ = false;
+    SmallDisk disk_{dir_.File(QStringLiteral("disk"))};
 };
 
 TEST_F(FullDisk, SaveMeasureThrowsAndLeavesEveryEarlierRecordWhole)

@@ -5,7 +5,6 @@
 #include "measurefile/MeasureWriter.h"
 
 #include <QDateTime>
-#include <QDir>
 #include <QStringList>
 
 namespace korvalen::test {
@@ -55,12 +54,6 @@ inline ReadingGrid CaAndPhGrid()
                QStringLiteral("N/A"), QStringLiteral("N/A")};
     grid[2].MilliVolts = QStringLiteral(" \t"); // blanks only: as empty as no text
     return grid;
-}
-
-// The files of a folder, hidden ones (locks, notes) included, by name.
-inline QStringList FilesIn(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name);
 }
 
 } // namespace korvalen::test

@@ -18,7 +18,6 @@ namespace {
 
 using test::CaAndPhGrid;
 using test::CaAndPhModel;
-using test::FilesIn;
 using test::FixedNow;
 using test::TestDir;
 
@@ -65,7 +64,7 @@ TEST(RecoverUnflushed, KilledRunIsAppendedAndALiveOneLeftAlone)
     const QString deadData = dir.File(QStringLiteral("night.4ch"));
     const QString liveData = dir.File(QStringLiteral("today.4ch"));
     RecordAndDie(folder, deadData, 3);
-    ASSERT_EQ(FilesIn(folder).size(), 3); // file, lock, note
+    ASSERT_EQ(TestDir::EntryNames(folder, QDir::Files).size(), 3); // file, lock, note
 
     TempRecordFile live(folder, QStringLiteral("4ch"));
     live.SetTarget(liveData);
@@ -82,8 +81,9 @@ TEST(RecoverUnflushed, KilledRunIsAppendedAndALiveOneLeftAlone)
     EXPECT_EQ(TestDir::ReadBytes(deadData), Recording(3));
 
     const QString liveName = QFileInfo(live.Path()).fileName();
-    EXPECT_EQ(FilesIn(folder), QStringList({liveName, liveName + QStringLiteral(".lock"),
-                                            liveName + QStringLiteral(".note")}));
+    EXPECT_EQ(TestDir::EntryNames(folder, QDir::Files),
+              QStringList({liveName, liveName + QStringLiteral(".lock"),
+                           liveName + QStringLiteral(".note")}));
     EXPECT_EQ(TestDir::ReadBytes(live.Path()), Recording(1));
     EXPECT_FALSE(QFileInfo::exists(liveData));
 }
@@ -136,7 +136,7 @@ TEST(RecoverUnflushed, KeptRecordsComeBeforeTheLaterOnesOfTheSameRecording)
     EXPECT_TRUE(recovered[0].Added);
     EXPECT_EQ(recovered[0].Records, 3);
     EXPECT_EQ(TestDir::ReadBytes(data), Recording(3));
-    EXPECT_EQ(FilesIn(folder), QStringList());
+    EXPECT_EQ(TestDir::EntryNames(folder, QDir::Files), QStringList());
 }
 
 struct LeftBehind

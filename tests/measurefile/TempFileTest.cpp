@@ -17,7 +17,6 @@ namespace {
 
 using test::CaAndPhGrid;
 using test::CaAndPhModel;
-using test::FilesIn;
 using test::FixedNow;
 using test::TestDir;
 
@@ -60,7 +59,7 @@ TEST(TempRecordFile, CleansUpAfterAFlushedRecording)
         SaveMeasure(temp.Path(), 1, QString(), CaAndPhGrid(), 4, flags, FixedNow);
         EXPECT_TRUE(FlushTempFile(temp.Path(), data));
     }
-    EXPECT_EQ(FilesIn(folder), QStringList());
+    EXPECT_EQ(TestDir::EntryNames(folder, QDir::Files), QStringList());
     EXPECT_TRUE(TestDir::ReadBytes(data).startsWith(QByteArray(150, '-')));
 }
 
@@ -81,14 +80,15 @@ TEST(TempRecordFile, UnflushedRecordsOutliveTheRunAndAreRecoveredAtTheNextStart)
         SaveMeasure(temp.Path(), 2, QString(), CaAndPhGrid(), 4, flags, FixedNow);
         unflushed = TestDir::ReadBytes(temp.Path());
     }
-    EXPECT_EQ(FilesIn(folder).size(), 2); // the file and its note; the lock is gone
+    EXPECT_EQ(TestDir::EntryNames(folder, QDir::Files).size(),
+              2); // the file and its note; the lock is gone
 
     const QList<RecoveredRecording> recovered = RecoverUnflushed(folder);
     ASSERT_EQ(recovered.size(), 1);
     EXPECT_EQ(recovered.first().DataFileName, data);
     EXPECT_EQ(recovered.first().Records, 2);
     EXPECT_EQ(TestDir::ReadBytes(data), unflushed);
-    EXPECT_EQ(FilesIn(folder), QStringList());
+    EXPECT_EQ(TestDir::EntryNames(folder, QDir::Files), QStringList());
 }
 
 // The next recording's head empties the temporary file: records of the previous recording that
@@ -125,7 +125,7 @@ TEST(TempRecordFile, NewTargetMovesRecordsStillWaitingForThePreviousFileAside)
     EXPECT_TRUE(recovered[0].Added);
     EXPECT_EQ(TestDir::ReadBytes(unreachable), QByteArray("Record 1\r\n"));
     EXPECT_FALSE(QFileInfo::exists(third));
-    EXPECT_EQ(FilesIn(folder), QStringList());
+    EXPECT_EQ(TestDir::EntryNames(folder, QDir::Files), QStringList());
 }
 
 // A recording the report flushes while it goes on: records kept after a failed flush come

@@ -4,6 +4,7 @@
 #include "printing/ReportPrint.h"
 
 #include "PrintFixtures.h"
+#include "support/SmallDisk.h"
 #include "support/TestDir.h"
 
 #include <QDir>
@@ -12,14 +13,13 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/mount.h>
-
 namespace korvalen::printing {
 namespace {
 
 using test::MakePages;
 using test::PdfInfo;
 using test::PdfText;
+using test::SmallDisk;
 using test::TestDir;
 
 TableInput Input(const report::PageSet &pages, int page, qint64 from, qint64 to)
@@ -94,12 +94,6 @@ TEST(TablePdf, PaperFollowsTheLocaleWhileDatesStayEnglish)
     QLocale::setDefault(before);
 }
 
-// Every name in the folder: what a failed write left there.
-QStringList Leftovers(const QString &folder)
-{
-    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
-}
-
 TEST(PdfFile, InAVanishedFolderIsToldAndLeavesNothing)
 {
     TestDir dir;
@@ -107,22 +101,21 @@ TEST(PdfFile, InAVanishedFolderIsToldAndLeavesNothing)
     EXPECT_EQ(WritePdfFile(path, QByteArrayLiteral("%PDF-1.4")),
               QStringLiteral("The PDF file %1 could not be written: No such file or directory.")
                   .arg(path));
-    EXPECT_EQ(Leftovers(dir.Path()), QStringList());
+    EXPECT_EQ(TestDir::EntryNames(dir.Path(), QDir::Files), QStringList());
 }
 
 TEST(PdfFile, OnAFullDiskIsToldAndLeavesNoHalfFile)
 {
     TestDir dir;
-    const QString disk = dir.File(QStringLiteral("disk"));
-    QDir().mkpath(disk);
-    if (::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+    const SmallDisk small(dir.File(QStringLiteral("disk")));
+    if (!small.Mounted())
         GTEST_SKIP() << "cannot mount a small tmpfs here";
+    const QString disk = small.Path();
     TestDir::WriteBytes(disk + QStringLiteral("/filler"), QByteArray(56 * 1024, 'x'));
     const QString path = disk + QStringLiteral("/run1.pdf");
 
     const QString message = WritePdfFile(path, QByteArray(32 * 1024, '%'));
-    const QStringList left = Leftovers(disk);
-    ::umount2(QFile::encodeName(disk).constData(), MNT_DETACH);
+    const QStringList left = TestDir::EntryNames(disk, QDir::Files);
     EXPECT_EQ(
         message,
         QStringLiteral("The PDF file %1 could not be written: No space left on device.").arg(path));

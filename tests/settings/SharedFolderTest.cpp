@@ -231,7 +231,7 @@ TEST_F(SharedFolder, AnotherUsersFileIsWrittenInPlace)
     EXPECT_EQ(after.st_uid, Nobody);
     EXPECT_EQ(TestDir::ReadBytes(file),
               QByteArray("[Project Info]\r\nProject Name=Ours\r\n[Hardware]\r\nPort Number=3\r\n"));
-    EXPECT_EQ(QDir(common).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+    EXPECT_EQ(TestDir::EntryNames(common, QDir::AllEntries),
               QStringList({QStringLiteral("FourCh.ini"), QStringLiteral("link")}));
     EXPECT_EQ(TestDir::ReadBytes(notes), QByteArray("my notes\n"));
 }

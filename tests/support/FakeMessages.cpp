@@ -18,9 +18,12 @@ int FakeMessages::Show(const QString &prompt, int codes, const QString &title)
     return mb::Ok;
 }
 
-std::optional<QString> FakeMessages::Prompt(const QString &prompt, const QString &, const QString &)
+std::optional<QString> FakeMessages::Prompt(const QString &prompt, const QString &title,
+                                            const QString &defaultText)
 {
     Prompts.append(prompt);
+    PromptTitles.append(title);
+    PromptDefaults.append(defaultText);
     if (PromptAnswers.empty())
         return std::nullopt;
     const QString answer = PromptAnswers.front();
@@ -44,6 +47,8 @@ void FakeMessages::Clear()
 {
     Shown.clear();
     Prompts.clear();
+    PromptTitles.clear();
+    PromptDefaults.clear();
     Dialogs.clear();
 }
 

@@ -1,6 +1,6 @@
-// A scripted answerer for the message seam: records every message, prompt and file dialog,
-// and answers from queues the test fills (default: OK / Yes-No → the box's default button,
-// prompts and dialogs cancelled).
+// A scripted answerer for the message seam: records every message, prompt (with its title and
+// the text its box proposes) and file dialog, and answers from queues the test fills (default:
+// OK / Yes-No → the box's default button, prompts and dialogs cancelled).
 #pragma once
 
 #include "app/common/Seams.h"
@@ -44,6 +44,8 @@ public:
 
     QList<ShownMessage> Shown;
     QStringList Prompts;
+    QStringList PromptTitles;
+    QStringList PromptDefaults;
     QList<FileDialogRequest> Dialogs;
 
     QString LastPrompt() const { return Shown.isEmpty() ? QString() : Shown.last().Prompt; }

@@ -24,4 +24,9 @@ void TestDir::WriteBytes(const QString &path, const QByteArray &bytes)
         f.write(bytes);
 }
 
+QStringList TestDir::EntryNames(const QString &folder, QDir::Filters filters)
+{
+    return QDir(folder).entryList(filters | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
 } // namespace korvalen::test

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 namespace korvalen::test {
@@ -16,6 +18,9 @@ public:
 
     static QByteArray ReadBytes(const QString &path);
     static void WriteBytes(const QString &path, const QByteArray &bytes);
+    // The names of a folder's entries of the given kinds (QDir::Files, QDir::AllEntries, ...),
+    // hidden ones included, without "." and "..", in name order.
+    static QStringList EntryNames(const QString &folder, QDir::Filters filters);
 
 private:
     QTemporaryDir dir_;
