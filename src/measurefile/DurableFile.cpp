@@ -3,7 +3,6 @@
 #include "app/common/FileOps.h"
 #include "app/common/RunError.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -21,8 +20,7 @@ namespace {
 
 RunError ErrorOn(const char *what, const QString &path, int error)
 {
-    return RunError(QStringLiteral("Cannot %1 %2: %3")
-                        .arg(QLatin1String(what), QDir::toNativeSeparators(path), Reason(error)));
+    return RunError(FailureText(what, path, error));
 }
 
 // A name beside `path` that nobody else can have made: created here, exclusively, never through
@@ -197,8 +195,7 @@ void MakeFolder(const QString &folder, mode_t mode)
     }
     for (const QString &made : missing) {
         if (Mkdir(made, made == folder ? mode : 0777) != 0 && errno != EEXIST)
-            throw RunError(QStringLiteral("Cannot create the folder %1: %2")
-                               .arg(QDir::toNativeSeparators(made), Reason(errno)));
+            throw ErrorOn("create the folder", made, errno);
     }
 }
 

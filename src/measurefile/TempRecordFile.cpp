@@ -64,8 +64,7 @@ QString CreateUnique(const QString &folder, const QString &prefix)
         if (errno != EEXIST)
             break;
     }
-    throw RunError(QStringLiteral("Cannot create a temporary file in %1: %2")
-                       .arg(QDir::toNativeSeparators(folder), fileops::Reason(errno)));
+    throw RunError(fileops::FailureText("create a temporary file in", folder, errno));
 }
 
 LockedFile CreateLocked(const QString &folder, const QString &prefix)
@@ -137,9 +136,7 @@ void TempRecordFile::SetTarget(const QString &dataFileName)
     QString previous;
     // Without it nobody could tell whether the waiting records belong to another file.
     if (!ReadNote(NotePathOf(path_), previous))
-        throw RunError(
-            QStringLiteral("Cannot read %1: %2")
-                .arg(QDir::toNativeSeparators(NotePathOf(path_)), fileops::Reason(errno)));
+        throw RunError(fileops::FailureText("read", NotePathOf(path_), errno));
     // Records whose flush failed still belong to the previous file; the head of the next one
     // would overwrite them.
     if (!previous.isEmpty() && previous != target && FileSize(path_) > 0)
