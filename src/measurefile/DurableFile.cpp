@@ -23,20 +23,6 @@ RunError ErrorOn(const char *what, const QString &path, int error)
     return RunError(FailureText(what, path, error));
 }
 
-// A name beside `path` that nobody else can have made: created here, exclusively, never through
-// a link. Returns its descriptor; -1 with errno when the folder does not let us.
-int CreateUniqueSibling(const QString &path, QString &sibling)
-{
-    for (int attempt = 0; attempt < 32; ++attempt) {
-        sibling = path + QLatin1Char('.') + RandomLetters(6);
-        const int fd = Open(sibling, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
 } // namespace
 
 DurableFile::DurableFile(const QString &path, Mode mode)
@@ -114,7 +100,8 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
     QString sibling;
     int fd;
     if (OthersMayChange(QFileInfo(path).absolutePath())) {
-        fd = CreateUniqueSibling(path, sibling);
+        // A name beside `path` that nobody else can have made.
+        fd = CreateExclusive(path + QLatin1Char('.'), QString(), 0666, 32, sibling);
     } else {
         sibling = path + QStringLiteral(".new");
         fd = Open(sibling, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
@@ -206,6 +193,19 @@ QString RandomLetters(int count)
     for (QChar &c : letters)
         c = QLatin1Char(Letters[QRandomGenerator::global()->bounded(62)]);
     return letters;
+}
+
+int CreateExclusive(const QString &stem, const QString &suffix, mode_t mode, int attempts,
+                    QString &made)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        made = stem + RandomLetters(6) + suffix;
+        const int fd = Open(made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 void RemoveFile(const QString &path)

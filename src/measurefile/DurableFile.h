@@ -68,6 +68,12 @@ void MakeFolder(const QString &folder, mode_t mode);
 
 // `count` random letters and digits, for names nobody else can have guessed.
 QString RandomLetters(int count);
+// Creates a file "<stem><6 random letters><suffix>" that did not exist before: exclusively,
+// never through a link, with `mode` less the umask, trying up to `attempts` names. Returns its
+// descriptor, open for writing, with its name in `made`; -1 with errno when the folder does not
+// let us (EEXIST when every name tried was taken).
+int CreateExclusive(const QString &stem, const QString &suffix, mode_t mode, int attempts,
+                    QString &made);
 
 // Removes the file; a file that is not there counts as removed. Throws RunError
 // ("Cannot remove <path>: <reason>").

@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace korvalen {
@@ -52,19 +51,13 @@ struct LockedFile
 // folder cannot take one.
 QString CreateUnique(const QString &folder, const QString &prefix)
 {
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        const QString path =
-            QFileInfo(JoinPath(folder, prefix + RandomLetters(6) + TempSuffix)).absoluteFilePath();
-        const int fd =
-            fileops::Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-        if (fd >= 0) {
-            fileops::Close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    throw RunError(fileops::FailureText("create a temporary file in", folder, errno));
+    QString path;
+    const int fd = CreateExclusive(JoinPath(QFileInfo(folder).absoluteFilePath(), prefix),
+                                   TempSuffix, S_IRUSR | S_IWUSR, 64, path);
+    if (fd < 0)
+        throw RunError(fileops::FailureText("create a temporary file in", folder, errno));
+    fileops::Close(fd);
+    return path;
 }
 
 LockedFile CreateLocked(const QString &folder, const QString &prefix)
