@@ -1,7 +1,6 @@
 #include "measurefile/DurableFile.h"
 
 #include "app/common/FileOps.h"
-#include "app/common/RunError.h"
 
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -16,14 +15,11 @@ namespace korvalen::measure {
 
 using namespace fileops;
 
-namespace {
-
-RunError ErrorOn(const char *what, const QString &path, int error)
+FileError::FileError(const char *what, const QString &path, int error)
+    : RunError(FailureText(what, path, error))
+    , reason_(fileops::Reason(error))
 {
-    return RunError(FailureText(what, path, error));
 }
-
-} // namespace
 
 DurableFile::DurableFile(const QString &path, Mode mode)
     : path_(path)
@@ -35,7 +31,7 @@ DurableFile::DurableFile(const QString &path, Mode mode)
         created_ = fd_ >= 0;
     }
     if (fd_ < 0)
-        throw ErrorOn("open", path, errno);
+        throw FileError("open", path, errno);
     struct stat st;
     if (Fstat(fd_, st) == 0)
         sizeBefore_ = st.st_size;
@@ -68,7 +64,7 @@ void DurableFile::Commit()
 void DurableFile::Fail(const char *what, int error)
 {
     RollBack();
-    throw ErrorOn(what, path_, error);
+    throw FileError(what, path_, error);
 }
 
 void DurableFile::RollBack()
@@ -107,7 +103,7 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
         fd = Open(sibling, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     }
     if (fd < 0)
-        throw ErrorOn("write", path, errno);
+        throw FileError("write", path, errno);
     int error = 0;
     if (!WriteAll(fd, bytes.constData(), bytes.size()))
         error = errno;
@@ -121,7 +117,7 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
         error = errno;
     if (error) {
         Unlink(sibling); // a write that failed half-way leaves nothing behind
-        throw ErrorOn("write", path, error);
+        throw FileError("write", path, error);
     }
     SyncFolderOf(path);
 }
@@ -139,7 +135,7 @@ void AppendFileLines(const QString &source, const QString &target)
 {
     const int in = Open(source, O_RDONLY);
     if (in < 0)
-        throw ErrorOn("open", source, errno);
+        throw FileError("open", source, errno);
     const auto closeIn = qScopeGuard([in] { Close(in); });
     DurableFile out(target, DurableFile::Mode::Append);
     // Lines the writers made end in CR LF already; a bare LF gets its CR and an unfinished last
@@ -151,7 +147,7 @@ void AppendFileLines(const QString &source, const QString &target)
     while (true) {
         const ssize_t n = Read(in, chunk.data(), ChunkSize);
         if (n < 0)
-            throw ErrorOn("read", source, errno);
+            throw FileError("read", source, errno);
         if (n == 0)
             break;
         converted.clear();
@@ -182,7 +178,7 @@ void MakeFolder(const QString &folder, mode_t mode)
     }
     for (const QString &made : missing) {
         if (Mkdir(made, made == folder ? mode : 0777) != 0 && errno != EEXIST)
-            throw ErrorOn("create the folder", made, errno);
+            throw FileError("create the folder", made, errno);
     }
 }
 
@@ -211,7 +207,7 @@ int CreateExclusive(const QString &stem, const QString &suffix, mode_t mode, int
 void RemoveFile(const QString &path)
 {
     if (Unlink(path) != 0 && errno != ENOENT)
-        throw ErrorOn("remove", path, errno);
+        throw FileError("remove", path, errno);
 }
 
 bool TryRemove(const QString &path)
