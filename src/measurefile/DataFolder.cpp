@@ -77,16 +77,11 @@ QString ChooseDataFile(MessageSeam &messages, int channelCount, bool save,
                        QString &measurementFolder)
 {
     const FileDialogRequest request = DataFileDialog(channelCount, save, measurementFolder);
-    QString name = messages.ChooseFile(request);
+    const QString name = messages.ChooseFile(request);
     // A name still holding the pattern is the initial "*.4ch" left standing: nothing chosen.
     if (name.isEmpty() || name.contains(QLatin1Char('*')))
         return {};
-    QFileInfo info(name);
-    // Only the file's own name counts: "/home/a.b/run1" still needs its extension.
-    if (!info.fileName().contains(QLatin1Char('.'))) {
-        name += QLatin1Char('.') + request.defaultSuffix;
-        info.setFile(name);
-    }
+    const QFileInfo info(WithDefaultSuffix(name, request));
     measurementFolder = info.absolutePath();
     return info.absoluteFilePath();
 }

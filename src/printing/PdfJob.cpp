@@ -76,12 +76,10 @@ FileDialogRequest PdfFileDialog(const QString &folder, const QString &proposedNa
 QString ChoosePdfFile(MessageSeam &messages, const QString &folder, const QString &proposedName)
 {
     const FileDialogRequest request = PdfFileDialog(folder, proposedName);
-    QString name = messages.ChooseFile(request);
+    const QString name = messages.ChooseFile(request);
     if (name.isEmpty())
         return QString();
-    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
-        name += QLatin1Char('.') + request.defaultSuffix;
-    return QFileInfo(name).absoluteFilePath();
+    return QFileInfo(WithDefaultSuffix(name, request)).absoluteFilePath();
 }
 
 } // namespace korvalen::printing
