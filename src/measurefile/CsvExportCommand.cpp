@@ -70,7 +70,7 @@ void CsvExportCommand::Slice()
     CsvTable table = exporter_->TakeTable();
     exporter_.reset();
     if (!table.Error.isEmpty()) {
-        End(WriteCsvTable(table, outPath_));
+        End(CsvExportResult{false, table.Error, 0}); // the reading failed: nothing to write
         return;
     }
     // The worker hands its end back to this thread through the timer, which lives here; a
