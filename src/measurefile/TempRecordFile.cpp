@@ -175,16 +175,17 @@ FlushResult TempRecordFile::Flush(const QString &dataFileName)
 QString TempRecordFile::Keep(const QString &target)
 {
     const bool waiting = FileSize(path_) > 0;
-    // A kept file that is gone was taken by the recovery of a run started meanwhile.
-    if (const auto kept = kept_.constFind(target); kept != kept_.cend() && FileSize(*kept) < 0)
-        kept_.remove(target);
     if (const auto kept = kept_.constFind(target); kept != kept_.cend()) {
-        // The recording went on after its records were kept: the newer ones go after them.
-        if (waiting) {
-            const auto lock = LockOrThrow(*kept);
-            AppendAndRemove(path_, *kept);
+        if (FileSize(*kept) >= 0) {
+            // The recording went on after its records were kept: the newer ones go after them.
+            if (waiting) {
+                const auto lock = LockOrThrow(*kept);
+                AppendAndRemove(path_, *kept);
+            }
+            return *kept;
         }
-        return *kept;
+        // A kept file that is gone was taken by the recovery of a run started meanwhile.
+        kept_.erase(kept);
     }
     if (!waiting)
         return path_;
