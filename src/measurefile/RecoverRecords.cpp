@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -49,13 +48,6 @@ int CountRecords(const QString &path)
     if (n < 0)
         throw RunError(fileops::FailureText("read", path, error));
     return records;
-}
-
-// "4chAbc123-2.tmp": records kept after a failed flush.
-bool IsKeptName(const QString &name)
-{
-    static const QRegularExpression kept(QStringLiteral("-[0-9]+\\.tmp$"));
-    return kept.match(name).hasMatch();
 }
 
 // Called with the file's lock held.

@@ -190,11 +190,9 @@ QString TempRecordFile::Keep(const QString &target)
     if (!waiting)
         return path_;
 
-    QString base = path_;
-    base.chop(TempSuffix.size());
     QString keptPath;
     for (int n = 1; keptPath.isEmpty(); ++n) {
-        const QString name = base + QLatin1Char('-') + QString::number(n) + TempSuffix;
+        const QString name = KeptPathOf(path_, n);
         if (FileSize(name) < 0 && FileSize(NotePathOf(name)) < 0)
             keptPath = name;
     }
