@@ -41,13 +41,10 @@ bool CsvExportCommand::Start(const QString &measurementFile, std::function<void(
     if (Running())
         return false;
     const FileDialogRequest request = CsvDialogRequest(measurementFile);
-    QString chosen = messages_.ChooseFile(request);
+    const QString chosen = messages_.ChooseFile(request);
     if (chosen.isEmpty())
         return false;
-    // Only the file's own name counts: "/home/a.b/run1" still needs its extension.
-    if (!QFileInfo(chosen).fileName().contains(QLatin1Char('.')))
-        chosen += QLatin1Char('.') + request.defaultSuffix;
-    outPath_ = chosen;
+    outPath_ = WithDefaultSuffix(chosen, request);
     finished_ = std::move(finished);
     result_ = {};
     exporter_ = std::make_unique<CsvExporter>(measurementFile);
@@ -73,7 +70,7 @@ void CsvExportCommand::Slice()
     CsvTable table = exporter_->TakeTable();
     exporter_.reset();
     if (!table.Error.isEmpty()) {
-        End(WriteCsvTable(table, outPath_));
+        End(CsvExportResult{false, table.Error, 0}); // the reading failed: nothing to write
         return;
     }
     // The worker hands its end back to this thread through the timer, which lives here; a

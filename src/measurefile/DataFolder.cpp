@@ -33,19 +33,14 @@ bool UsableFolder(const QString &folder)
     } else if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
         return false;
     }
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        const QString probe =
-            JoinPath(folder, QStringLiteral(".probe-") + measure::RandomLetters(6));
-        const int fd = fileops::Open(probe, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
-        if (fd >= 0) {
-            fileops::Close(fd);
-            measure::TryRemove(probe);
-            return true;
-        }
-        if (errno != EEXIST)
-            return false;
-    }
-    return false;
+    QString probe;
+    const int fd = measure::CreateExclusive(JoinPath(folder, QStringLiteral(".probe-")), QString(),
+                                            0600, 16, probe);
+    if (fd < 0)
+        return false;
+    fileops::Close(fd);
+    measure::TryRemove(probe);
+    return true;
 }
 
 } // namespace
@@ -82,16 +77,11 @@ QString ChooseDataFile(MessageSeam &messages, int channelCount, bool save,
                        QString &measurementFolder)
 {
     const FileDialogRequest request = DataFileDialog(channelCount, save, measurementFolder);
-    QString name = messages.ChooseFile(request);
+    const QString name = messages.ChooseFile(request);
     // A name still holding the pattern is the initial "*.4ch" left standing: nothing chosen.
     if (name.isEmpty() || name.contains(QLatin1Char('*')))
         return {};
-    QFileInfo info(name);
-    // Only the file's own name counts: "/home/a.b/run1" still needs its extension.
-    if (!info.fileName().contains(QLatin1Char('.'))) {
-        name += QLatin1Char('.') + request.defaultSuffix;
-        info.setFile(name);
-    }
+    const QFileInfo info(WithDefaultSuffix(name, request));
     measurementFolder = info.absolutePath();
     return info.absoluteFilePath();
 }

@@ -1,9 +1,7 @@
 #include "measurefile/DurableFile.h"
 
 #include "app/common/FileOps.h"
-#include "app/common/RunError.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -17,29 +15,11 @@ namespace korvalen::measure {
 
 using namespace fileops;
 
-namespace {
-
-RunError ErrorOn(const char *what, const QString &path, int error)
+FileError::FileError(const char *what, const QString &path, int error)
+    : RunError(FailureText(what, path, error))
+    , reason_(fileops::Reason(error))
 {
-    return RunError(QStringLiteral("Cannot %1 %2: %3")
-                        .arg(QLatin1String(what), QDir::toNativeSeparators(path), Reason(error)));
 }
-
-// A name beside `path` that nobody else can have made: created here, exclusively, never through
-// a link. Returns its descriptor; -1 with errno when the folder does not let us.
-int CreateUniqueSibling(const QString &path, QString &sibling)
-{
-    for (int attempt = 0; attempt < 32; ++attempt) {
-        sibling = path + QLatin1Char('.') + RandomLetters(6);
-        const int fd = Open(sibling, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    errno = EEXIST;
-    return -1;
-}
-
-} // namespace
 
 DurableFile::DurableFile(const QString &path, Mode mode)
     : path_(path)
@@ -51,7 +31,7 @@ DurableFile::DurableFile(const QString &path, Mode mode)
         created_ = fd_ >= 0;
     }
     if (fd_ < 0)
-        throw ErrorOn("open", path, errno);
+        throw FileError("open", path, errno);
     struct stat st;
     if (Fstat(fd_, st) == 0)
         sizeBefore_ = st.st_size;
@@ -84,7 +64,7 @@ void DurableFile::Commit()
 void DurableFile::Fail(const char *what, int error)
 {
     RollBack();
-    throw ErrorOn(what, path_, error);
+    throw FileError(what, path_, error);
 }
 
 void DurableFile::RollBack()
@@ -116,13 +96,14 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
     QString sibling;
     int fd;
     if (OthersMayChange(QFileInfo(path).absolutePath())) {
-        fd = CreateUniqueSibling(path, sibling);
+        // A name beside `path` that nobody else can have made.
+        fd = CreateExclusive(path + QLatin1Char('.'), QString(), 0666, 32, sibling);
     } else {
         sibling = path + QStringLiteral(".new");
         fd = Open(sibling, O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0666);
     }
     if (fd < 0)
-        throw ErrorOn("write", path, errno);
+        throw FileError("write", path, errno);
     int error = 0;
     if (!WriteAll(fd, bytes.constData(), bytes.size()))
         error = errno;
@@ -136,7 +117,7 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
         error = errno;
     if (error) {
         Unlink(sibling); // a write that failed half-way leaves nothing behind
-        throw ErrorOn("write", path, error);
+        throw FileError("write", path, error);
     }
     SyncFolderOf(path);
 }
@@ -154,7 +135,7 @@ void AppendFileLines(const QString &source, const QString &target)
 {
     const int in = Open(source, O_RDONLY);
     if (in < 0)
-        throw ErrorOn("open", source, errno);
+        throw FileError("open", source, errno);
     const auto closeIn = qScopeGuard([in] { Close(in); });
     DurableFile out(target, DurableFile::Mode::Append);
     // Lines the writers made end in CR LF already; a bare LF gets its CR and an unfinished last
@@ -166,7 +147,7 @@ void AppendFileLines(const QString &source, const QString &target)
     while (true) {
         const ssize_t n = Read(in, chunk.data(), ChunkSize);
         if (n < 0)
-            throw ErrorOn("read", source, errno);
+            throw FileError("read", source, errno);
         if (n == 0)
             break;
         converted.clear();
@@ -197,8 +178,7 @@ void MakeFolder(const QString &folder, mode_t mode)
     }
     for (const QString &made : missing) {
         if (Mkdir(made, made == folder ? mode : 0777) != 0 && errno != EEXIST)
-            throw RunError(QStringLiteral("Cannot create the folder %1: %2")
-                               .arg(QDir::toNativeSeparators(made), Reason(errno)));
+            throw FileError("create the folder", made, errno);
     }
 }
 
@@ -211,10 +191,23 @@ QString RandomLetters(int count)
     return letters;
 }
 
+int CreateExclusive(const QString &stem, const QString &suffix, mode_t mode, int attempts,
+                    QString &made)
+{
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        made = stem + RandomLetters(6) + suffix;
+        const int fd = Open(made, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, mode);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    errno = EEXIST;
+    return -1;
+}
+
 void RemoveFile(const QString &path)
 {
     if (Unlink(path) != 0 && errno != ENOENT)
-        throw ErrorOn("remove", path, errno);
+        throw FileError("remove", path, errno);
 }
 
 bool TryRemove(const QString &path)

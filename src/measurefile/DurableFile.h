@@ -3,6 +3,8 @@
 // record behind. Every call to the system goes through the file seam (app/common/FileOps.h).
 #pragma once
 
+#include "app/common/RunError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -10,7 +12,19 @@
 
 namespace korvalen::measure {
 
-// One write session on a file. Every failure throws RunError with the path and the system's
+// A failed call of the layer: the text is "Cannot <what> <path>: <reason>" (fileops::FailureText),
+// and the system's reason is kept on its own for a caller that tells it in words of its own.
+class FileError : public RunError
+{
+public:
+    FileError(const char *what, const QString &path, int error);
+    const QString &Reason() const { return reason_; }
+
+private:
+    QString reason_;
+};
+
+// One write session on a file. Every failure throws FileError with the path and the system's
 // reason ("Cannot open <path>: <reason>", "Cannot write <path>: <reason>"); a session that is
 // not committed (a failed write, an exception on the way) cuts the file back to the size it had
 // when the session began.
@@ -50,7 +64,7 @@ bool OthersMayChange(const QString &folder);
 // Writes a whole small file through a new sibling and a rename, so that a reader finds either
 // the old contents or the new ones. The file gets `mode` when it is not 0, else the mode of the
 // file it replaces, else 0666 less the umask. In a folder others may change the sibling gets a
-// name of its own that no planted link can take. Throws RunError, and the sibling is gone then.
+// name of its own that no planted link can take. Throws FileError, and the sibling is gone then.
 void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode = 0);
 
 // Makes a creation, rename or removal inside the folder of `path` durable; errors are ignored
@@ -58,18 +72,24 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode =
 void SyncFolderOf(const QString &path);
 
 // Appends the lines of `source` to `target` (creating it), each ending in CR LF, then flushes
-// the target to the disk. Throws RunError; the target then holds nothing of `source`.
+// the target to the disk. Throws FileError; the target then holds nothing of `source`.
 void AppendFileLines(const QString &source, const QString &target);
 
 // Creates the folder, and the folders above it that are missing (those as mkdir -p makes them);
-// the folder itself gets `mode` (less the umask). Throws RunError ("Cannot create the folder
+// the folder itself gets `mode` (less the umask). Throws FileError ("Cannot create the folder
 // <path>: <reason>") naming the first one that could not be made.
 void MakeFolder(const QString &folder, mode_t mode);
 
 // `count` random letters and digits, for names nobody else can have guessed.
 QString RandomLetters(int count);
+// Creates a file "<stem><6 random letters><suffix>" that did not exist before: exclusively,
+// never through a link, with `mode` less the umask, trying up to `attempts` names. Returns its
+// descriptor, open for writing, with its name in `made`; -1 with errno when the folder does not
+// let us (EEXIST when every name tried was taken).
+int CreateExclusive(const QString &stem, const QString &suffix, mode_t mode, int attempts,
+                    QString &made);
 
-// Removes the file; a file that is not there counts as removed. Throws RunError
+// Removes the file; a file that is not there counts as removed. Throws FileError
 // ("Cannot remove <path>: <reason>").
 void RemoveFile(const QString &path);
 // Removes the file when it can; false when it is still there.

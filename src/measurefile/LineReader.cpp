@@ -15,8 +15,8 @@ namespace {
 ReadBlock AllocateBlock(qsizetype size, bool kept)
 {
 #ifdef __linux__
-    // A kept block is one huge page where the system offers them: a large file then costs a
-    // few hundred page faults instead of tens of thousands.
+    // A full kept block is one huge page where the system offers them: a large file then costs
+    // a few hundred page faults instead of tens of thousands.
     constexpr size_t HugePage = 2 << 20;
     if (kept && static_cast<size_t>(size) == HugePage) {
         if (void *p = std::aligned_alloc(HugePage, HugePage)) {
@@ -64,13 +64,18 @@ bool LineReader::Fill()
     const qsizetype kept = end_ - begin_;
     qsizetype room = BlockSize;
     if (blocks_ == Blocks::Keep) {
-        // The lines handed out so far stay in the old block; the unfinished one moves on.
-        ReadBlock next = AllocateBlock(KeptBlockSize, true);
+        // The lines handed out so far stay in the old block; the unfinished one moves on. Near
+        // the end a block takes only what is left (and a byte more, which finds the end or
+        // what was added since the opening), so that a short tail, such as the lines a report
+        // update reads, does not hold a whole block.
+        room = KeptBlockSize - kept;
+        if (const qint64 left = size_ - file_.pos(); left >= 0)
+            room = static_cast<qsizetype>(std::min<qint64>(room, left + 1));
+        ReadBlock next = AllocateBlock(kept + room, true);
         if (kept > 0)
             std::memcpy(next.get(), buffer_.get() + begin_, static_cast<size_t>(kept));
         buffer_ = std::move(next);
-        capacity_ = KeptBlockSize;
-        room = KeptBlockSize - kept;
+        capacity_ = kept + room;
     } else {
         if (kept > 0 && begin_ > 0)
             std::memmove(buffer_.get(), buffer_.get() + begin_, static_cast<size_t>(kept));

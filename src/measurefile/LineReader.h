@@ -22,7 +22,8 @@ public:
     static constexpr qsizetype BlockSize = 1 << 20;
     // A longer line is cut here; the rest of it, up to its line end, is skipped.
     static constexpr qsizetype MaxLineLength = 1 << 20;
-    // Kept blocks are this large (the unfinished line of the one before, then what was read).
+    // Kept blocks are this large (the unfinished line of the one before, then what was read),
+    // except near the end of the file, where a block holds only what is left.
     static constexpr qsizetype KeptBlockSize = 2 << 20;
 
     enum class Blocks {

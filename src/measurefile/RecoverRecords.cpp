@@ -9,7 +9,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -27,8 +26,7 @@ int CountRecords(const QString &path)
 {
     const int fd = fileops::Open(path, O_RDONLY);
     if (fd < 0)
-        throw RunError(QStringLiteral("Cannot open %1: %2")
-                           .arg(QDir::toNativeSeparators(path), fileops::Reason(errno)));
+        throw RunError(fileops::FailureText("open", path, errno));
     const QByteArray word = RecordWord.toLatin1();
     QByteArray chunk(1 << 16, Qt::Uninitialized);
     QByteArray start; // the first bytes of the line being read, up to the word's length
@@ -48,16 +46,8 @@ int CountRecords(const QString &path)
     const int error = errno;
     fileops::Close(fd);
     if (n < 0)
-        throw RunError(QStringLiteral("Cannot read %1: %2")
-                           .arg(QDir::toNativeSeparators(path), fileops::Reason(error)));
+        throw RunError(fileops::FailureText("read", path, error));
     return records;
-}
-
-// "4chAbc123-2.tmp": records kept after a failed flush.
-bool IsKeptName(const QString &name)
-{
-    static const QRegularExpression kept(QStringLiteral("-[0-9]+\\.tmp$"));
-    return kept.match(name).hasMatch();
 }
 
 // Called with the file's lock held.
@@ -72,9 +62,7 @@ void RecoverOne(const QString &temp, QList<RecoveredRecording> &recovered)
     }
     QString target;
     if (!ReadNote(note, target)) {
-        const QString cause = QStringLiteral("Cannot read %1: %2")
-                                  .arg(QDir::toNativeSeparators(note), fileops::Reason(errno));
-        recovered.append({QString(), -1, false, cause, temp});
+        recovered.append({QString(), -1, false, fileops::FailureText("read", note, errno), temp});
         return;
     }
     if (target.isEmpty())

@@ -14,7 +14,6 @@
 #include <QStandardPaths>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace korvalen {
@@ -52,20 +51,13 @@ struct LockedFile
 // folder cannot take one.
 QString CreateUnique(const QString &folder, const QString &prefix)
 {
-    for (int attempt = 0; attempt < 64; ++attempt) {
-        const QString path =
-            QFileInfo(JoinPath(folder, prefix + RandomLetters(6) + TempSuffix)).absoluteFilePath();
-        const int fd =
-            fileops::Open(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-        if (fd >= 0) {
-            fileops::Close(fd);
-            return path;
-        }
-        if (errno != EEXIST)
-            break;
-    }
-    throw RunError(QStringLiteral("Cannot create a temporary file in %1: %2")
-                       .arg(QDir::toNativeSeparators(folder), fileops::Reason(errno)));
+    QString path;
+    const int fd = CreateExclusive(JoinPath(QFileInfo(folder).absoluteFilePath(), prefix),
+                                   TempSuffix, S_IRUSR | S_IWUSR, 64, path);
+    if (fd < 0)
+        throw RunError(fileops::FailureText("create a temporary file in", folder, errno));
+    fileops::Close(fd);
+    return path;
 }
 
 LockedFile CreateLocked(const QString &folder, const QString &prefix)
@@ -137,9 +129,7 @@ void TempRecordFile::SetTarget(const QString &dataFileName)
     QString previous;
     // Without it nobody could tell whether the waiting records belong to another file.
     if (!ReadNote(NotePathOf(path_), previous))
-        throw RunError(
-            QStringLiteral("Cannot read %1: %2")
-                .arg(QDir::toNativeSeparators(NotePathOf(path_)), fileops::Reason(errno)));
+        throw RunError(fileops::FailureText("read", NotePathOf(path_), errno));
     // Records whose flush failed still belong to the previous file; the head of the next one
     // would overwrite them.
     if (!previous.isEmpty() && previous != target && FileSize(path_) > 0)
@@ -185,25 +175,24 @@ FlushResult TempRecordFile::Flush(const QString &dataFileName)
 QString TempRecordFile::Keep(const QString &target)
 {
     const bool waiting = FileSize(path_) > 0;
-    // A kept file that is gone was taken by the recovery of a run started meanwhile.
-    if (const auto kept = kept_.constFind(target); kept != kept_.cend() && FileSize(*kept) < 0)
-        kept_.remove(target);
     if (const auto kept = kept_.constFind(target); kept != kept_.cend()) {
-        // The recording went on after its records were kept: the newer ones go after them.
-        if (waiting) {
-            const auto lock = LockOrThrow(*kept);
-            AppendAndRemove(path_, *kept);
+        if (FileSize(*kept) >= 0) {
+            // The recording went on after its records were kept: the newer ones go after them.
+            if (waiting) {
+                const auto lock = LockOrThrow(*kept);
+                AppendAndRemove(path_, *kept);
+            }
+            return *kept;
         }
-        return *kept;
+        // A kept file that is gone was taken by the recovery of a run started meanwhile.
+        kept_.erase(kept);
     }
     if (!waiting)
         return path_;
 
-    QString base = path_;
-    base.chop(TempSuffix.size());
     QString keptPath;
     for (int n = 1; keptPath.isEmpty(); ++n) {
-        const QString name = base + QLatin1Char('-') + QString::number(n) + TempSuffix;
+        const QString name = KeptPathOf(path_, n);
         if (FileSize(name) < 0 && FileSize(NotePathOf(name)) < 0)
             keptPath = name;
     }

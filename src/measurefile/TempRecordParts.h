@@ -10,6 +10,7 @@
 #include "measurefile/RecordFiles.h"
 
 #include <QLockFile>
+#include <QRegularExpression>
 #include <QString>
 
 #include <cerrno>
@@ -21,6 +22,22 @@ namespace korvalen::measure {
 inline const QString TempSuffix = QStringLiteral(".tmp");
 inline const QString NoteSuffix = QStringLiteral(".note");
 inline const QString LockSuffix = QStringLiteral(".lock");
+
+// Kept file `n` of the temporary file `tempPath`: "4chAbc123-2.tmp" beside "4chAbc123.tmp".
+inline QString KeptPathOf(const QString &tempPath, int n)
+{
+    QString base = tempPath;
+    base.chop(TempSuffix.size());
+    return base + QLatin1Char('-') + QString::number(n) + TempSuffix;
+}
+
+// Whether a file name is that of a kept file (KeptPathOf).
+inline bool IsKeptName(const QString &name)
+{
+    static const QRegularExpression kept(QStringLiteral("-[0-9]+") +
+                                         QRegularExpression::escape(TempSuffix) + QLatin1Char('$'));
+    return kept.match(name).hasMatch();
+}
 
 inline std::unique_ptr<QLockFile> NewLock(const QString &tempPath)
 {

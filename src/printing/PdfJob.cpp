@@ -1,6 +1,5 @@
 #include "printing/PdfJob.h"
 
-#include "app/common/RunError.h"
 #include "measurefile/DurableFile.h"
 
 #include <QDir>
@@ -15,14 +14,6 @@ namespace {
 // A laser printer's resolution, so that the rules' pixel widths come out as printed.
 constexpr int PdfResolution = 600;
 constexpr double MarginMillimetres = 10.0;
-
-// The system's reason at the end of the file layer's "Cannot write <path>: <reason>".
-QString CauseOf(const RunError &error)
-{
-    const QString &text = error.Text();
-    const qsizetype colon = text.lastIndexOf(QStringLiteral(": "));
-    return colon < 0 ? text : text.mid(colon + 2);
-}
 
 } // namespace
 
@@ -63,8 +54,8 @@ QString WritePdfFile(const QString &path, const QByteArray &bytes)
 {
     try {
         measure::WriteAtomically(path, bytes);
-    } catch (const RunError &error) {
-        return PdfWriteFailedMessage(path, CauseOf(error));
+    } catch (const measure::FileError &error) {
+        return PdfWriteFailedMessage(path, error.Reason());
     }
     return QString();
 }
@@ -85,12 +76,10 @@ FileDialogRequest PdfFileDialog(const QString &folder, const QString &proposedNa
 QString ChoosePdfFile(MessageSeam &messages, const QString &folder, const QString &proposedName)
 {
     const FileDialogRequest request = PdfFileDialog(folder, proposedName);
-    QString name = messages.ChooseFile(request);
+    const QString name = messages.ChooseFile(request);
     if (name.isEmpty())
         return QString();
-    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
-        name += QLatin1Char('.') + request.defaultSuffix;
-    return QFileInfo(name).absoluteFilePath();
+    return QFileInfo(WithDefaultSuffix(name, request)).absoluteFilePath();
 }
 
 } // namespace korvalen::printing

@@ -24,7 +24,6 @@ public:
     QPagedPaintDevice &Device() override { return writer_; }
     // Writes the file; the message of a failed write.
     QString Finish() override;
-    const QByteArray &Bytes() const { return bytes_; }
 
 private:
     QString path_;

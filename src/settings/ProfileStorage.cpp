@@ -27,11 +27,6 @@ QString Native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-QString Failed(const char *what, const QString &path, int error)
-{
-    return QStringLiteral("Cannot %1 %2: %3").arg(QLatin1String(what), Native(path), Reason(error));
-}
-
 QString LinkRefused(const QString &path)
 {
     return QStringLiteral("%1 is a symbolic link, which is not followed in a folder that other "
@@ -82,7 +77,7 @@ bool InPlace(const QString &path, const QByteArray &bytes, const struct stat &ex
     // No O_CREAT: the kernel refuses it on another user's file in a sticky folder.
     const int fd = Open(path, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0) {
-        failure = errno == ELOOP ? LinkRefused(path) : Failed("write", path, errno);
+        failure = errno == ELOOP ? LinkRefused(path) : FailureText("write", path, errno);
         return false;
     }
     struct stat now;
@@ -113,7 +108,7 @@ bool InPlace(const QString &path, const QByteArray &bytes, const struct stat &ex
         Fsync(fd);
     Close(fd);
     if (error)
-        failure = Failed("write", path, error);
+        failure = FailureText("write", path, error);
     return !error;
 }
 
@@ -128,7 +123,8 @@ bool LoadBytes(const QString &path, QByteArray &bytes, QString &failure)
     if (fd < 0) {
         if (errno == ENOENT || errno == ENOTDIR) // no such file (below a file, even)
             return true;
-        failure = errno == ELOOP && Guarded(name) ? LinkRefused(name) : Failed("read", name, errno);
+        failure =
+            errno == ELOOP && Guarded(name) ? LinkRefused(name) : FailureText("read", name, errno);
         return false;
     }
     struct stat st;
@@ -136,7 +132,7 @@ bool LoadBytes(const QString &path, QByteArray &bytes, QString &failure)
     if (Fstat(fd, st) != 0 || !S_ISREG(st.st_mode))
         failure = NotRegular(name);
     else if (!(read = ReadAll(fd, bytes)))
-        failure = Failed("read", name, errno);
+        failure = FailureText("read", name, errno);
     Close(fd);
     return read;
 }
@@ -147,7 +143,7 @@ bool StoreBytes(const QString &path, const QByteArray &bytes, QString &failure)
     struct stat st;
     const bool exists = Lstat(name, st) == 0;
     if (!exists && errno != ENOENT) {
-        failure = Failed("write", name, errno);
+        failure = FailureText("write", name, errno);
         return false;
     }
     if (!Guarded(name)) {

@@ -1,5 +1,6 @@
 #include "app/common/FileOps.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 
@@ -239,6 +240,12 @@ bool ReadAll(int fd, QByteArray &bytes)
 QString Reason(int error)
 {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString FailureText(const char *what, const QString &path, int error)
+{
+    return QStringLiteral("Cannot %1 %2: %3")
+        .arg(QLatin1String(what), QDir::toNativeSeparators(path), Reason(error));
 }
 
 FaultInjector *SetFaultInjector(FaultInjector *injector)

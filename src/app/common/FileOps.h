@@ -60,6 +60,8 @@ bool ReadAll(int fd, QByteArray &bytes);
 
 // The system's text for an error number.
 QString Reason(int error);
+// "Cannot <what> <path>: <reason>": how the file layer tells a call that failed.
+QString FailureText(const char *what, const QString &path, int error);
 
 // The test side. While an injector is installed, each wrapped call asks it first; a call it
 // fails does nothing (a close still releases its descriptor) and reports the error returned.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QDateTime>
+#include <QFileInfo>
 #include <QString>
 #include <QStringList>
 
@@ -43,6 +44,15 @@ struct FileDialogRequest
     QStringList nameFilters; // "Measurement Files (*.4ch)", "All Files (*)"
     bool confirmOverwrite = true;
 };
+
+// The chosen name with "." + the request's default suffix added when the file's own name has no
+// extension: "/home/a.b/run1" still gets one.
+inline QString WithDefaultSuffix(QString name, const FileDialogRequest &request)
+{
+    if (!QFileInfo(name).fileName().contains(QLatin1Char('.')))
+        name += QLatin1Char('.') + request.defaultSuffix;
+    return name;
+}
 
 class MessageSeam
 {
