@@ -8,7 +8,7 @@ fi
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libgl-dev
-    libqt6opengl6-dev qt6-qpa-plugins
+    libqt6opengl6-dev qt6-qpa-plugins libxkbcommon-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     locales poppler-utils
@@ -23,9 +23,36 @@ missing=()
 for p in "${PACKAGES[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# Another apt, or a desktop's background updater, may hold the package locks: wait for it (up
+# to ten minutes) instead of failing. apt-get install waits by itself and says so; apt-get
+# update does not honour the time-out for its lists lock, so it is retried here.
+lock_wait=600
+apt_update() {
+    local log waited=0 rc
+    log="$(mktemp)"
+    while true; do
+        set +e
+        $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait" \
+            update 2>&1 | tee "$log"
+        rc="${PIPESTATUS[0]}"
+        set -e
+        if [ "$rc" -ne 0 ] && grep -q "Could not get lock" "$log" && [ "$waited" -lt "$lock_wait" ]; then
+            if [ "$waited" -eq 0 ] || [ $((waited % 60)) -eq 0 ]; then
+                echo "packages: another package manager is running; waiting for it to finish" \
+                    "(${waited} s of ${lock_wait} s)" >&2
+            fi
+            sleep 5
+            waited=$((waited + 5))
+            continue
+        fi
+        rm -f "$log"
+        return "$rc"
+    done
+}
 if [ "${#missing[@]}" -gt 0 ]; then
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get update
-    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+    apt_update
+    $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait" \
+        install -y --no-install-recommends "${missing[@]}"
 fi
 # The machine-wide folder of the settings file: every lab user may create and write files in
 # it, and the sticky bit keeps one user from replacing or removing another user's files or

@@ -8,4 +8,11 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR
 cmake --build build
 export QT_QPA_PLATFORM=offscreen
 unset QT_QPA_PLATFORMTHEME
-ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"
+set +e
+ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)" \
+    --output-junit ctest-results.xml
+rc=$?
+set -e
+# A test that cannot run here (no root, no user namespaces) says why, at the very end.
+perl scripts/list-skips.pl build/ctest-results.xml
+exit "$rc"
