@@ -45,6 +45,16 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    // Without a display Qt's window system would abort the program with a message about
+    // reinstalling it; say what is wrong instead.
+    const QString noDisplay =
+        NoDisplayMessage(qEnvironmentVariable("QT_QPA_PLATFORM"), qEnvironmentVariable("DISPLAY"),
+                         qEnvironmentVariable("WAYLAND_DISPLAY"));
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(noDisplay));
+        return 2;
+    }
+
     QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Korvalen"));
     QCoreApplication::setApplicationName(QStringLiteral("korvalen"));

@@ -118,4 +118,28 @@ QString UsageText()
         "  --version            the program's version\n");
 }
 
+QString NoDisplayMessage(const QString &platform, const QString &display,
+                         const QString &waylandDisplay)
+{
+    const bool hasX = !display.isEmpty();
+    const bool hasWayland = !waylandDisplay.isEmpty();
+    bool reachable = false;
+    const QStringList names = platform.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    if (names.isEmpty())
+        reachable = hasX || hasWayland;
+    for (const QString &entry : names) {
+        const QString name = entry.section(QLatin1Char(':'), 0, 0).trimmed();
+        if (name == QLatin1String("xcb"))
+            reachable = reachable || hasX;
+        else if (name.startsWith(QLatin1String("wayland")))
+            reachable = reachable || hasWayland;
+        else
+            reachable = true;
+    }
+    if (reachable)
+        return {};
+    return QStringLiteral("korvalen: no graphical display (DISPLAY or WAYLAND_DISPLAY is not set); "
+                          "run it on the desktop, or use --export-csv, which needs none");
+}
+
 } // namespace korvalen

@@ -27,4 +27,11 @@ bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, 
 
 QString UsageText();
 
+// The one line to tell when the window system Qt would load has no display to reach (no
+// DISPLAY for xcb, no WAYLAND_DISPLAY for wayland), or empty when it has one. `platform` is
+// QT_QPA_PLATFORM: empty means Qt's own choice, which needs either; a list ("wayland;xcb") needs
+// one of its entries; a plug-in that draws elsewhere (offscreen, vnc, eglfs ...) needs neither.
+QString NoDisplayMessage(const QString &platform, const QString &display,
+                         const QString &waylandDisplay);
+
 } // namespace korvalen
