@@ -8,7 +8,7 @@ fi
 PACKAGES=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libgl-dev
-    libqt6opengl6-dev qt6-qpa-plugins libxkbcommon-dev
+    libqt6opengl6-dev qt6-qpa-plugins libxkbcommon-dev uidmap
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation fonts-dejavu-core
     locales poppler-utils
