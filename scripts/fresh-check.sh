@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Proves the README's two commands on a fresh Debian 12 machine: makes a minimal Debian root
-# with debootstrap, clones this repository into it, and runs there
-#   1. bash scripts/test.sh   (packages, build, every test)
+# with debootstrap, clones this repository into it, and runs there, first as an ordinary user
+# who may use sudo (the packages come in through sudo) and then as root,
+#   1. bash scripts/test.sh   (packages, build, every test; skipped tests are listed)
 #   2. bash scripts/run.sh    (packages, build, start), under xvfb-run with a time-out, checking
 #                             that the splash window appears within 60 s.
 # With --package it instead builds the Debian package here, installs it into a fresh root with
@@ -112,26 +113,54 @@ splash_check() {
 }
 
 if [ "$mode" = commands ]; then
-    echo "== clone the repository"
+    # First as an ordinary user who may use sudo, on the untouched root (the packages come in
+    # through sudo), then as root in a clone of its own.
+    echo "== an ordinary user with sudo"
+    in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends sudo >/dev/null &&
+        adduser --disabled-password --gecos '' lab >/dev/null &&
+        adduser lab sudo >/dev/null &&
+        echo 'lab ALL=(ALL) NOPASSWD: ALL' >/etc/sudoers.d/lab && chmod 0440 /etc/sudoers.d/lab"
     git -C "$repo" bundle create "$root/repo.bundle" HEAD >/dev/null 2>&1
+    chmod 644 "$root/repo.bundle"
+    as_lab() {
+        in_root "su - lab -c \"$1\""
+    }
+    as_lab "git -c advice.detachedHead=false clone -q /repo.bundle /home/lab/korvalen"
     in_root "git -c advice.detachedHead=false clone -q /repo.bundle /work"
 
-    echo "== README command 2: bash scripts/test.sh"
-    set +e
-    in_root "cd /work && bash scripts/test.sh" >"$root/test.log" 2>&1
-    test_rc=$?
-    set -e
-    tail -5 "$root/test.log"
+    results=()
+    for who in lab root; do
+        if [ "$who" = lab ]; then
+            folder=/home/lab/korvalen
+            run_as=as_lab
+        else
+            folder=/work
+            run_as=in_root
+        fi
+        echo "== as $who, README command 2: bash scripts/test.sh"
+        set +e
+        $run_as "cd $folder && bash scripts/test.sh" >"$root/test-$who.log" 2>&1
+        test_rc=$?
+        set -e
+        tail -15 "$root/test-$who.log"
 
-    echo "== README command 1: bash scripts/run.sh (splash within 60 s)"
-    set +e
-    # run.sh installs, builds and then execs the program; the build is done by now, so the
-    # first window must show within the time.
-    splash_check "bash scripts/run.sh"
-    run_rc=$?
-    set -e
-    echo "fresh-check: test.sh exit code $test_rc; run.sh splash check exit code $run_rc"
-    [ "$test_rc" -eq 0 ] && [ "$run_rc" -eq 0 ]
+        echo "== as $who, README command 1: bash scripts/run.sh (splash within 60 s)"
+        set +e
+        # run.sh installs, builds and then execs the program; the build is done by now, so the
+        # first window must show within the time.
+        if [ "$who" = lab ]; then
+            splash_check "cp \"\$XAUTHORITY\" /tmp/lab.Xauthority && chown lab /tmp/lab.Xauthority &&
+                su - lab -c \"cd $folder && QT_QPA_PLATFORM=xcb DISPLAY=\$DISPLAY XAUTHORITY=/tmp/lab.Xauthority bash scripts/run.sh\""
+        else
+            splash_check "cd $folder && bash scripts/run.sh"
+        fi
+        run_rc=$?
+        set -e
+        results+=("as $who: test.sh exit code $test_rc, run.sh splash check exit code $run_rc")
+        [ "$test_rc" -eq 0 ] && [ "$run_rc" -eq 0 ] || failed=1
+    done
+    printf 'fresh-check: %s\n' "${results[@]}"
+    [ "${failed:-0}" -eq 0 ]
 else
     echo "== build the package here"
     bash scripts/package.sh
