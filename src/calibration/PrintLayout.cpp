@@ -138,6 +138,8 @@ QFont PrintFont(bool bold, double pointSize)
     QFont font;
     font.setPointSizeF(pointSize);
     font.setBold(bold);
+    // Latin text needs no shaping; without it "ff" stays two letters instead of a ligature.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     return font;
 }
 

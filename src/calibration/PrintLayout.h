@@ -84,7 +84,8 @@ PrintLayout LayoutPrintout(const PrintInput &input, const PrintMetrics &metrics,
 PrintLayout FitPrintout(const PrintInput &input, const PrintMeasure &measure, double pageWidth,
                         double paperWidth);
 
-// The print font on a device, regular or bold.
+// The print font on a device: regular or bold, without ligatures, so that the printed words
+// extract and search as they were written.
 QFont PrintFont(bool bold, double pointSize);
 PrintMetrics MeasurePrintMetrics(QPaintDevice *device, double pointSize = PrintPointSize);
 PrintMeasure DevicePrintMeasure(QPaintDevice *device);

@@ -31,6 +31,8 @@ QFont TableFont(TextStyle style, double pointSize)
     font.setPointSizeF(pointSize);
     font.setBold(style == TextStyle::Bold);
     font.setItalic(style == TextStyle::Italic);
+    // Latin text needs no shaping; without it "ff" stays two letters instead of a ligature.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     return font;
 }
 

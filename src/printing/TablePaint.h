@@ -16,7 +16,7 @@ class QPainter;
 namespace korvalen::printing {
 
 // The print font: a fixed-pitch face, so that a field of the files' 12 characters always takes
-// the same room.
+// the same room, without ligatures, so that the printed words extract and search as written.
 QFont TableFont(TextStyle style, double pointSize);
 
 TableMetrics MeasureTableMetrics(QPaintDevice *device, int channelCount, double pointSize);

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +139,15 @@ TEST(SummaryPdf, SlopeColumnStaysOnThePageOfEitherPaper)
         ExpectWordsApart(boxes);
     }
     QLocale::setDefault(before);
+}
+
+TEST(SummaryPdf, TextExtractsWithoutLigatures)
+{
+    TestDir dir;
+    const QString path = WritePdf(dir, PhOnChannel1());
+    EXPECT_TRUE(HasWord(test::PdfWordBoxes(path), QStringLiteral("Buffer")));
+    EXPECT_FALSE(
+        test::PdfText(path).contains(QRegularExpression(QStringLiteral("[\\x{FB00}-\\x{FB06}]"))));
 }
 
 TEST(SummaryPdf, IsOfferedWhenThereIsNoDefaultPrinter)
