@@ -1,14 +1,19 @@
 // The calibration summary offered as a PDF file on a machine without a printer.
 #include "printing/SummaryPdf.h"
 
+#include "app/AppState.h"
 #include "calibration/SummaryPage.h"
+#include "calibration/frmCalib.h"
 
 #include "PrintFixtures.h"
+#include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <QPointer>
 #include <QPrinterInfo>
 #include <QRegularExpression>
 
@@ -150,13 +155,47 @@ TEST(SummaryPdf, TextExtractsWithoutLigatures)
         test::PdfText(path).contains(QRegularExpression(QStringLiteral("[\\x{FB00}-\\x{FB06}]"))));
 }
 
+TEST(SummaryPdf, SaveAsProposesTheFolderOfTheMeasurementFilesInUse)
+{
+    TestDir dir;
+    const QString recorded = dir.File(QStringLiteral("runs/lake.8ch"));
+    const QString chosen = dir.File(QStringLiteral("chosen"));
+    QDir(dir.Path()).mkpath(QStringLiteral("runs"));
+    QDir(dir.Path()).mkpath(QStringLiteral("chosen"));
+    EXPECT_EQ(SummaryPdfFolder(recorded, chosen), dir.File(QStringLiteral("runs")));
+    EXPECT_EQ(SummaryPdfFolder(QString(), chosen), chosen);
+    EXPECT_EQ(SummaryPdfFolder(dir.File(QStringLiteral("gone/lake.8ch")), chosen), chosen);
+    EXPECT_EQ(SummaryPdfFolder(QString(), QString()), QDir::currentPath());
+
+    if (!QPrinterInfo::defaultPrinter().isNull())
+        GTEST_SKIP() << "this machine has a default printer";
+    // "&Print" of the stored view, with no printer: the file dialog opens beside the recording.
+    FakeMessages messages;
+    test::FakeClock clock;
+    AppConfig config;
+    config.ChannelCount = 8;
+    config.SettingsDir = dir.Path();
+    AppState state(config, messages, clock);
+    state.Data.Project.MeasurementFolder = chosen;
+    state.Recording.DataFileName = recorded;
+    state.Data.Electrodes[0].ElectrodeType = QStringLiteral("H (pH)");
+    state.Data.Calibrations[0] = PhOnChannel1().Calibration;
+    QWidget mainWindow;
+    QPointer<frmCalib> dialog = new frmCalib(state, &mainWindow, {});
+    messages.Answers = {mb::Yes};
+    dialog->PrintSummary();
+    ASSERT_EQ(messages.Dialogs.size(), 1);
+    EXPECT_EQ(messages.Dialogs[0].folder, dir.File(QStringLiteral("runs")));
+    delete dialog.data();
+}
+
 TEST(SummaryPdf, IsOfferedWhenThereIsNoDefaultPrinter)
 {
     if (!QPrinterInfo::defaultPrinter().isNull())
         GTEST_SKIP() << "this machine has a default printer";
     FakeMessages messages;
     messages.Answers = {mb::No};
-    PrintOnDefaultPrinter(CaOnChannel3(), messages);
+    PrintOnDefaultPrinter(CaOnChannel3(), messages, QString(), QString());
     ASSERT_EQ(messages.Shown.size(), 1);
     EXPECT_EQ(messages.LastPrompt(), SummaryPdfQuestion);
 }
