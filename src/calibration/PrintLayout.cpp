@@ -8,20 +8,17 @@
 #include <QPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
+#include <memory>
+#include <utility>
+
 namespace korvalen {
 
 namespace {
 
 constexpr double TwipsPerInch = 1440.0;
 constexpr double CornerTwips = 10.0; // the page coordinate of the printable area's corner
-
-QFont PrintFont(bool bold)
-{
-    QFont font;
-    font.setPointSizeF(PrintPointSize);
-    font.setBold(bold);
-    return font;
-}
+constexpr double PointSizeStep = 0.25;
 
 class PrintWriter
 {
@@ -33,7 +30,7 @@ public:
     }
     void At(int column, int line, const QString &text)
     {
-        layout_.Texts.append({text, CharacterColumn(metrics_, column), Line(line), bold_});
+        layout_.Texts.append({text, CharacterColumn(metrics_, column), Line(line), bold_, column});
     }
     double Line(int line) const { return line * metrics_.LineHeight; }
     void SetBold(bool bold) { bold_ = bold; }
@@ -48,7 +45,7 @@ private:
 
 double CharacterColumn(const PrintMetrics &metrics, int column)
 {
-    return (column - 1) * metrics.AbcWidth / 3.0;
+    return (column - 1) * (metrics.Cell > 0.0 ? metrics.Cell : metrics.AbcWidth / 3.0);
 }
 
 PrintLayout LayoutPrintout(const PrintInput &input, const PrintMetrics &metrics, double pageWidth,
@@ -57,7 +54,7 @@ PrintLayout LayoutPrintout(const PrintInput &input, const PrintMetrics &metrics,
     PrintLayout layout;
     PrintWriter out(layout, metrics);
     const CalibrationRecord &calibration = input.Calibration;
-    const double ruleEnd = paperWidth - 2.0 * metrics.AbcWidth;
+    const double ruleEnd = std::min(paperWidth - 2.0 * metrics.AbcWidth, pageWidth + CornerTwips);
 
     out.SetBold(true);
     layout.Texts.append(
@@ -100,10 +97,56 @@ PrintLayout LayoutPrintout(const PrintInput &input, const PrintMetrics &metrics,
     return layout;
 }
 
-PrintMetrics MeasurePrintMetrics(QPaintDevice *device)
+PrintLayout FitPrintout(const PrintInput &input, const PrintMeasure &measure, double pageWidth,
+                        double paperWidth)
 {
-    const QFontMetricsF regular(PrintFont(false), device);
-    const QFontMetricsF bold(PrintFont(true), device);
+    const double edge = pageWidth + CornerTwips;
+    for (double size = PrintPointSize;; size -= PointSizeStep) {
+        PrintFontSize font = measure(size);
+        PrintLayout layout = LayoutPrintout(input, font.Metrics, pageWidth, paperWidth);
+        // The cell may shrink until two texts of a line would touch, and must shrink until the
+        // last text of every line ends at the edge.
+        const double gap = font.Width(QStringLiteral(" "), false);
+        double least = 0.0;
+        double most = font.Metrics.AbcWidth / 3.0;
+        for (const PrintText &a : std::as_const(layout.Texts)) {
+            if (a.Column <= 0)
+                continue;
+            const double width = font.Width(a.Text, a.Bold);
+            if (a.Column > 1)
+                most = std::min(most, (edge - width) / (a.Column - 1));
+            const PrintText *next = nullptr;
+            for (const PrintText &b : std::as_const(layout.Texts)) {
+                if (b.Y == a.Y && b.Column > a.Column && (!next || b.Column < next->Column))
+                    next = &b;
+            }
+            if (next)
+                least = std::max(least, (width + gap) / (next->Column - a.Column));
+        }
+        if (least <= most || size - PointSizeStep < SmallestPrintPointSize) {
+            // On a sheet too narrow for any of this the columns keep their natural width.
+            font.Metrics.Cell = most > 0.0 ? most : 0.0;
+            layout = LayoutPrintout(input, font.Metrics, pageWidth, paperWidth);
+            layout.PointSize = size;
+            return layout;
+        }
+    }
+}
+
+QFont PrintFont(bool bold, double pointSize)
+{
+    QFont font;
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    // Latin text needs no shaping; without it "ff" stays two letters instead of a ligature.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
+    return font;
+}
+
+PrintMetrics MeasurePrintMetrics(QPaintDevice *device, double pointSize)
+{
+    const QFontMetricsF regular(PrintFont(false, pointSize), device);
+    const QFontMetricsF bold(PrintFont(true, pointSize), device);
     const double twipsPerPixel = TwipsPerInch / device->logicalDpiY();
     const double twipsPerPixelX = TwipsPerInch / device->logicalDpiX();
     PrintMetrics metrics;
@@ -111,6 +154,22 @@ PrintMetrics MeasurePrintMetrics(QPaintDevice *device)
     metrics.AbcWidth = regular.horizontalAdvance(QStringLiteral("ABC")) * twipsPerPixelX;
     metrics.TitleWidth = bold.horizontalAdvance(PrintTitle) * twipsPerPixelX;
     return metrics;
+}
+
+PrintMeasure DevicePrintMeasure(QPaintDevice *device)
+{
+    return [device](double pointSize) {
+        const double twipsPerPixelX = TwipsPerInch / device->logicalDpiX();
+        auto fonts = std::make_shared<std::pair<QFontMetricsF, QFontMetricsF>>(
+            QFontMetricsF(PrintFont(false, pointSize), device),
+            QFontMetricsF(PrintFont(true, pointSize), device));
+        PrintFontSize font;
+        font.Metrics = MeasurePrintMetrics(device, pointSize);
+        font.Width = [fonts, twipsPerPixelX](const QString &text, bool bold) {
+            return (bold ? fonts->second : fonts->first).horizontalAdvance(text) * twipsPerPixelX;
+        };
+        return font;
+    };
 }
 
 void PaintPrintout(QPainter &painter, const PrintLayout &layout, const QRectF &printable)
@@ -128,8 +187,8 @@ void PaintPrintout(QPainter &painter, const PrintLayout &layout, const QRectF &p
         painter.setPen(QPen(Qt::black, rule.Width));
         painter.drawLine(toDevice(rule.X0, rule.Y), toDevice(rule.X1, rule.Y));
     }
-    const QFont regular = PrintFont(false);
-    const QFont bold = PrintFont(true);
+    const QFont regular = PrintFont(false, layout.PointSize);
+    const QFont bold = PrintFont(true, layout.PointSize);
     const QFontMetricsF regularMetrics(regular, device);
     const QFontMetricsF boldMetrics(bold, device);
     painter.setPen(Qt::black);
@@ -146,9 +205,8 @@ void PrintSummary(QPainter &painter, const PrintInput &input, const QRectF &prin
 {
     QPaintDevice *device = painter.device();
     const double twipsX = TwipsPerInch / device->logicalDpiX();
-    const PrintMetrics metrics = MeasurePrintMetrics(device);
-    const PrintLayout layout =
-        LayoutPrintout(input, metrics, printable.width() * twipsX, paper.width() * twipsX);
+    const PrintLayout layout = FitPrintout(input, DevicePrintMeasure(device),
+                                           printable.width() * twipsX, paper.width() * twipsX);
     PaintPrintout(painter, layout, printable);
 }
 

@@ -4,7 +4,6 @@
 #include "calibration/CalibWidgets.h"
 #include "printing/SummaryPdf.h"
 
-#include <QDir>
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
@@ -38,12 +37,14 @@ void SummaryPage::paintEvent(QPaintEvent *)
     PaintSummary(painter, layout_, font());
 }
 
-void PrintOnDefaultPrinter(const PrintInput &input, MessageSeam &messages)
+void PrintOnDefaultPrinter(const PrintInput &input, MessageSeam &messages,
+                           const QString &dataFileName, const QString &measurementFolder)
 {
     // Without a default printer Qt would print into nothing and report success.
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        printing::OfferSummaryPdf(input, messages, QDir::currentPath()); // the data folder
+        printing::OfferSummaryPdf(input, messages,
+                                  printing::SummaryPdfFolder(dataFileName, measurementFolder));
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);

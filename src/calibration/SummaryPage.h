@@ -28,8 +28,11 @@ private:
 };
 
 // Prints the summary on the system's default printer without a dialog; without a printer it
-// offers a PDF file instead, and a printer that fails is told with a message.
-void PrintOnDefaultPrinter(const PrintInput &input, MessageSeam &messages);
+// offers a PDF file instead, proposed among the measurement files in use (`dataFileName`, the
+// one being recorded; `measurementFolder`, where their dialogs open), and a printer that fails
+// is told with a message.
+void PrintOnDefaultPrinter(const PrintInput &input, MessageSeam &messages,
+                           const QString &dataFileName, const QString &measurementFolder);
 
 inline const QString PrintFailedMessage =
     QStringLiteral("The printer could not print the calibration summary.");

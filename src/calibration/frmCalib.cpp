@@ -57,7 +57,10 @@ frmCalib::frmCalib(AppState &state, QWidget *mainWindow, std::function<void(int)
     , mainWindow_(mainWindow)
     , onStored_(std::move(onStored))
     , urlOpener_(DesktopUrlOpener())
-    , printer_([&state](const PrintInput &input) { PrintOnDefaultPrinter(input, state.Messages); })
+    , printer_([&state](const PrintInput &input) {
+        PrintOnDefaultPrinter(input, state.Messages, state.Recording.DataFileName,
+                              state.Data.Project.MeasurementFolder);
+    })
     , channel_(std::clamp<int>(state.Data.CalibratingChannel, 0, MaxChannels - 1))
 {
     // Not a child of the main window: disabling that must leave this dialog usable.

@@ -3,6 +3,8 @@
 #include "app/common/Seams.h"
 #include "printing/PdfJob.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QPainter>
 
 namespace korvalen::printing {
@@ -10,6 +12,18 @@ namespace korvalen::printing {
 QString SummaryPdfName(int channel)
 {
     return QStringLiteral("Calibration Summary Channel %1.pdf").arg(channel + 1);
+}
+
+QString SummaryPdfFolder(const QString &dataFileName, const QString &measurementFolder)
+{
+    if (!dataFileName.isEmpty()) {
+        const QFileInfo file(dataFileName);
+        if (file.absoluteDir().exists())
+            return file.absolutePath();
+    }
+    if (!measurementFolder.isEmpty() && QFileInfo(measurementFolder).isDir())
+        return measurementFolder;
+    return QDir::currentPath();
 }
 
 void OfferSummaryPdf(const PrintInput &input, MessageSeam &messages, const QString &folder)

@@ -17,6 +17,11 @@ inline const QString SummaryPdfQuestion =
 // "Calibration Summary Channel " + channel + ".pdf"
 QString SummaryPdfName(int channel);
 
+// Where "Save PDF As" opens: beside the measurement file being recorded, else in the folder the
+// measurement-file dialogs open in, else in the current folder (the data folder). A folder that
+// no longer exists is passed over.
+QString SummaryPdfFolder(const QString &dataFileName, const QString &measurementFolder);
+
 // Asks whether to save the summary as a PDF file instead; on "Yes" asks for the file ("Save PDF
 // As", opening in `folder`) and writes it. A file that cannot be written is told.
 void OfferSummaryPdf(const PrintInput &input, MessageSeam &messages, const QString &folder);

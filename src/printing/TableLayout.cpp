@@ -5,6 +5,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvalen::printing {
 
@@ -60,6 +61,44 @@ QList<int> ColumnPositions(int channelCount)
     return {0, 20, 35, 50, 65};
 }
 
+double ColumnPitch(int channelCount, double charWidth, double labelWidth, double fieldWidth,
+                   double gap)
+{
+    const QList<int> columns = ColumnPositions(channelCount);
+    double pitch = charWidth;
+    for (qsizetype c = 0; c + 1 < columns.size(); ++c) {
+        const double widest = (c == 0 ? labelWidth : fieldWidth) + gap;
+        pitch = std::max(pitch, widest / (columns[c + 1] - columns[c]));
+    }
+    return pitch;
+}
+
+double TableWidth(const TableMetrics &metrics, int channelCount)
+{
+    return metrics.Margin + ColumnPositions(channelCount).constLast() * metrics.CharWidth +
+           metrics.FieldWidth;
+}
+
+QString FitText(const QString &text, double room, TextStyle style, const TextWidth &width)
+{
+    // A widest field fills its room exactly; rounding must not cut it.
+    room += 1e-9 * std::max(1.0, std::abs(room));
+    if (width(text, style) <= room)
+        return text;
+    const QString ellipsis(QChar(0x2026));
+    // The longest beginning that fits with the ellipsis after it.
+    qsizetype fits = 0;
+    qsizetype tooLong = text.size();
+    while (tooLong - fits > 1) {
+        const qsizetype middle = (fits + tooLong) / 2;
+        if (width(text.left(middle) + ellipsis, style) <= room)
+            fits = middle;
+        else
+            tooLong = middle;
+    }
+    return text.left(fits) + ellipsis;
+}
+
 TableLayouter::TableLayouter(TableInput input, TableMetrics metrics, TableGeometry geometry,
                              TextWidth width)
     : input_(std::move(input))
@@ -109,10 +148,20 @@ void TableLayouter::PrintFields(TablePage &page, const QString &line, double row
 {
     const QStringList fields = SplitFields(line);
     const double y = RowY(row);
+    auto columnX = [this](int c) { return metrics_.Margin + columns_[c] * metrics_.CharWidth; };
     for (int c = 0; c < columns_.size(); ++c) {
-        if (!fields[c].isEmpty())
-            page.Texts.append({fields[c], metrics_.Margin + columns_[c] * metrics_.CharWidth, y,
-                               TextStyle::Regular});
+        if (fields[c].isEmpty())
+            continue;
+        // A field may run on over empty columns (the time stamp, the comment), never into the
+        // next field nor off the page.
+        int next = c + 1;
+        while (next < columns_.size() && fields[next].isEmpty())
+            ++next;
+        const double end =
+            next < columns_.size() ? columnX(next) - metrics_.Gap : geometry_.PrintableWidth;
+        const double x = columnX(c);
+        page.Texts.append(
+            {FitText(fields[c], end - x, TextStyle::Regular, width_), x, y, TextStyle::Regular});
     }
 }
 

@@ -15,12 +15,14 @@
 
 namespace korvalen::printing {
 
-// Text metrics of the 9 pt print font, in the units of the page (device pixels on a device).
+// Text metrics of the print font, in the units of the page (device pixels on a device).
 struct TableMetrics
 {
     double LineHeight = 0.0; // h: 1.25 × the height of "ABCD"
     double Margin = 0.0;     // m: the width of "ABC"
-    double CharWidth = 0.0;  // one column position: the font's average character width
+    double CharWidth = 0.0;  // one column position (see ColumnPitch)
+    double Gap = 0.0;        // the least room kept between a field and the next on its line
+    double FieldWidth = 0.0; // the widest field the measurement files hold (12 characters)
 };
 
 // The sheet and the part of it the device prints on, in page units. The layout's origin is
@@ -72,6 +74,8 @@ struct TableInput
 };
 
 constexpr double PrintPointSize = 9.0;
+// The 8-channel table fits A4 and letter paper at about 7 pt; no sheet in use needs less.
+constexpr double SmallestPrintPointSize = 5.0;
 constexpr int MaxFields = 9;
 
 // Nine texts: the line's TAB-separated fields in order, each trimmed of spaces; fields the
@@ -86,6 +90,19 @@ QString PrintDate(const QDate &date);
 
 // The column positions of a variant, in character positions.
 QList<int> ColumnPositions(int channelCount);
+
+// One column position: the font's average character width, widened where the widest label
+// (15 characters) or field (12) and a gap would not fit before the next column. The 8-channel
+// columns are 11 positions apart, less than a field of digits in most faces.
+double ColumnPitch(int channelCount, double charWidth, double labelWidth, double fieldWidth,
+                   double gap);
+
+// The width the columns take from the printable area's left edge: the margin, then up to the
+// end of a widest field in the last column.
+double TableWidth(const TableMetrics &metrics, int channelCount);
+
+// The text cut to fit `room`, an ellipsis showing the cut; unchanged when it fits.
+QString FitText(const QString &text, double room, TextStyle style, const TextWidth &width);
 
 // Lays the table out one printed page at a time. The list pages are read by index on every
 // call, so lines appended to them between calls (a recording going on) disturb nothing: the

@@ -1,11 +1,16 @@
 #include "printing/TablePaint.h"
 
+#include "measurefile/MeasureFormat.h"
+
 #include <QElapsedTimer>
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QPainter>
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace korvalen::printing {
 
@@ -20,31 +25,55 @@ int StyleIndex(TextStyle style)
 
 } // namespace
 
-QFont TableFont(TextStyle style)
+QFont TableFont(TextStyle style, double pointSize)
 {
-    QFont font;
-    font.setPointSizeF(PrintPointSize);
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSizeF(pointSize);
     font.setBold(style == TextStyle::Bold);
     font.setItalic(style == TextStyle::Italic);
+    // Latin text needs no shaping; without it "ff" stays two letters instead of a ligature.
+    font.setStyleStrategy(QFont::StyleStrategy(font.styleStrategy() | QFont::PreferNoShaping));
     return font;
 }
 
-TableMetrics MeasureTableMetrics(QPaintDevice *device)
+TableMetrics MeasureTableMetrics(QPaintDevice *device, int channelCount, double pointSize)
 {
-    const QFontMetricsF metrics(TableFont(TextStyle::Regular), device);
+    const QFontMetricsF metrics(TableFont(TextStyle::Regular, pointSize), device);
+    // "M" is as wide as any letter of a fixed-pitch face, and wider than most of another face.
+    auto widest = [&metrics](int characters) {
+        return metrics.horizontalAdvance(QString(characters, QLatin1Char('M')));
+    };
     TableMetrics m;
     m.LineHeight = 1.25 * metrics.height();
     m.Margin = metrics.horizontalAdvance(QStringLiteral("ABC"));
-    m.CharWidth = metrics.averageCharWidth();
+    m.Gap = metrics.horizontalAdvance(QLatin1Char(' '));
+    m.FieldWidth = widest(measure::FieldWidth);
+    m.CharWidth = ColumnPitch(channelCount, metrics.averageCharWidth(), widest(measure::LabelWidth),
+                              m.FieldWidth, m.Gap);
     return m;
 }
 
-TextWidth DeviceTextWidth(QPaintDevice *device)
+double FitTablePointSize(QPaintDevice *device, int channelCount, double printableWidth)
 {
-    auto metrics = std::make_shared<std::array<QFontMetricsF, 3>>(
-        std::array<QFontMetricsF, 3>{QFontMetricsF(TableFont(TextStyle::Regular), device),
-                                     QFontMetricsF(TableFont(TextStyle::Bold), device),
-                                     QFontMetricsF(TableFont(TextStyle::Italic), device)});
+    double size = PrintPointSize;
+    for (;;) {
+        const double width =
+            TableWidth(MeasureTableMetrics(device, channelCount, size), channelCount);
+        if (width <= printableWidth || size <= SmallestPrintPointSize)
+            return size;
+        // Widths follow the size closely but not exactly (hinting, rounding): aim at the size
+        // that fits, then step down until one does.
+        const double aimed = std::floor(size * printableWidth / width * 10.0) / 10.0;
+        size = std::max(SmallestPrintPointSize, std::min(aimed, size - 0.1));
+    }
+}
+
+TextWidth DeviceTextWidth(QPaintDevice *device, double pointSize)
+{
+    auto metrics = std::make_shared<std::array<QFontMetricsF, 3>>(std::array<QFontMetricsF, 3>{
+        QFontMetricsF(TableFont(TextStyle::Regular, pointSize), device),
+        QFontMetricsF(TableFont(TextStyle::Bold, pointSize), device),
+        QFontMetricsF(TableFont(TextStyle::Italic, pointSize), device)});
     return [metrics](const QString &text, TextStyle style) {
         return (*metrics)[StyleIndex(style)].horizontalAdvance(text);
     };
@@ -59,11 +88,12 @@ TableGeometry DeviceGeometry(const QPagedPaintDevice &device)
     return g;
 }
 
-void PaintTablePage(QPainter &painter, const TablePage &page)
+void PaintTablePage(QPainter &painter, const TablePage &page, double pointSize)
 {
     QPaintDevice *device = painter.device();
-    const std::array<QFont, 3> fonts = {TableFont(TextStyle::Regular), TableFont(TextStyle::Bold),
-                                        TableFont(TextStyle::Italic)};
+    const std::array<QFont, 3> fonts = {TableFont(TextStyle::Regular, pointSize),
+                                        TableFont(TextStyle::Bold, pointSize),
+                                        TableFont(TextStyle::Italic, pointSize)};
     std::array<double, 3> ascents{};
     for (int i = 0; i < 3; ++i)
         ascents[i] = QFontMetricsF(fonts[i], device).ascent();
@@ -89,8 +119,10 @@ void PaintTablePage(QPainter &painter, const TablePage &page)
 bool PrintTablePages(QPainter &painter, QPagedPaintDevice &device, const TableInput &input,
                      const std::function<bool()> &yield)
 {
-    TableLayouter layouter(input, MeasureTableMetrics(&device), DeviceGeometry(device),
-                           DeviceTextWidth(&device));
+    const TableGeometry geometry = DeviceGeometry(device);
+    const double size = FitTablePointSize(&device, input.ChannelCount, geometry.PrintableWidth);
+    TableLayouter layouter(input, MeasureTableMetrics(&device, input.ChannelCount, size), geometry,
+                           DeviceTextWidth(&device, size));
     QElapsedTimer slice;
     slice.start();
     bool first = true;
@@ -98,7 +130,7 @@ bool PrintTablePages(QPainter &painter, QPagedPaintDevice &device, const TableIn
         if (!first && !device.newPage())
             return false;
         first = false;
-        PaintTablePage(painter, layouter.NextPage());
+        PaintTablePage(painter, layouter.NextPage(), size);
         if (yield && slice.elapsed() >= SliceMilliseconds) {
             if (!yield())
                 return false;

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace korvalen {
 namespace {
 
@@ -65,19 +67,29 @@ TEST(PrintSummary, PlacesTheLayoutInsideThePrintableAreaOfTheDevice)
         PrintSummary(painter, input, printable, paper);
     }
 
-    const PrintMetrics metrics = MeasurePrintMetrics(&device);
-    EXPECT_GT(metrics.LineHeight, 0.0);
     const double perTwip = Dpi / 1440.0;
+    const PrintLayout fitted = FitPrintout(input, DevicePrintMeasure(&device),
+                                           printable.width() / perTwip, paper.width() / perTwip);
+    const PrintMetrics metrics = MeasurePrintMetrics(&device, fitted.PointSize);
+    EXPECT_GT(metrics.LineHeight, 0.0);
     const auto *title = device.Find(PrintTitle);
     ASSERT_NE(title, nullptr);
     EXPECT_TRUE(title->Bold);
     const double titleX = (printable.width() / perTwip - metrics.AbcWidth - metrics.TitleWidth) / 2;
     EXPECT_NEAR(title->Baseline.x(), (titleX - 10) * perTwip, 0.5);
 
+    // Column 88 of the fitted layout, which keeps the slope inside the printable width.
     const auto *slope = device.Find(QStringLiteral("29.6"));
     ASSERT_NE(slope, nullptr);
     EXPECT_FALSE(slope->Bold);
-    EXPECT_NEAR(slope->Baseline.x(), (CharacterColumn(metrics, 88) - 10) * perTwip, 0.5);
+    const auto laidOut = std::find_if(fitted.Texts.cbegin(), fitted.Texts.cend(),
+                                      [](const PrintText &t) { return t.Text == "29.6"; });
+    ASSERT_NE(laidOut, fitted.Texts.cend());
+    EXPECT_EQ(laidOut->Column, 88);
+    EXPECT_NEAR(slope->Baseline.x(), (laidOut->X - 10) * perTwip, 0.5);
+    const double slopeWidth =
+        QFontMetricsF(PrintFont(false, fitted.PointSize), &device).horizontalAdvance("29.6");
+    EXPECT_LE(slope->Baseline.x() + slopeWidth, printable.width());
 
     // Two rules three device pixels wide, on lines 3 and 7.
     ASSERT_EQ(device.Engine().Lines.size(), 2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace korvalen {
 namespace {
 
@@ -62,7 +64,8 @@ TEST(LayoutPrintout, PlacesTitleDetailsAndRulesOnTheirLines)
     for (int i = 0; i < 2; ++i) {
         EXPECT_DOUBLE_EQ(page.Rules[i].Y, Line(i == 0 ? 3 : 7));
         EXPECT_DOUBLE_EQ(page.Rules[i].X0, 0.0);
-        EXPECT_DOUBLE_EQ(page.Rules[i].X1, PaperWidth - 720.0);
+        EXPECT_DOUBLE_EQ(page.Rules[i].X1, PageWidth + 10.0); // the sheet less 2 "ABC", kept
+                                                              // on the printable area
         EXPECT_EQ(page.Rules[i].Width, 3);
     }
 
@@ -130,6 +133,55 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadingCase{"MolPerLitre", "Ca", 1, "Standards:", "Concentration (mol/l)"},
                       HeadingCase{"PhElectrode", "H (pH)", 0, "Calibration Point:", "pH Buffer"}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// The round metrics at any size: everything scales with it, a character is 120 twips at 12 pt.
+PrintFontSize RoundFont(double pointSize)
+{
+    const double k = pointSize / 12.0;
+    return {PrintMetrics{300.0 * k, 360.0 * k, 2400.0 * k},
+            [k](const QString &text, bool) { return text.size() * 120.0 * k; }};
+}
+
+TEST(FitPrintout, KeepsEveryTextOnThePageAndTheTextsOfALineApart)
+{
+    const struct
+    {
+        const char *name;
+        double pageWidth;
+        double pointSize;
+        double cell; // of a character column
+    } cases[] = {
+        {"wide enough", 20000.0, 12.0, 120.0},
+        // The column of "29.6" at 88 ends at the edge; the labels of column 5 still end before
+        // the values of column 30.
+        {"narrowed columns", 10000.0, 12.0, (10010.0 - 480.0) / 87.0},
+        // Narrowed further, "Electrode Type      :" would touch its value: a smaller font.
+        {"smaller font", 8000.0, 9.75, (8010.0 - 480.0 * 9.75 / 12.0) / 87.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PrintLayout page = FitPrintout(CaInput(0), RoundFont, c.pageWidth, PaperWidth);
+        EXPECT_DOUBLE_EQ(page.PointSize, c.pointSize);
+        const double k = c.pointSize / 12.0;
+        for (const PrintText &t : page.Texts) {
+            const double right = t.X + t.Text.size() * 120.0 * k;
+            EXPECT_LE(right, c.pageWidth + 10.0 + 1e-6) << t.Text.toStdString();
+            if (t.Column > 0) {
+                EXPECT_NEAR(t.X, (t.Column - 1) * c.cell, 1e-6) << t.Text.toStdString();
+            }
+            for (const PrintText &u : page.Texts) {
+                if (u.Y == t.Y && u.X > t.X) {
+                    EXPECT_LT(right, u.X) << t.Text.toStdString();
+                }
+            }
+        }
+        const auto slope = std::find_if(page.Texts.cbegin(), page.Texts.cend(), [](const auto &t) {
+            return t.Text == QStringLiteral("29.6");
+        });
+        ASSERT_NE(slope, page.Texts.cend());
+        EXPECT_EQ(slope->Column, 88);
+    }
+}
 
 } // namespace
 } // namespace korvalen

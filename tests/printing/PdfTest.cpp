@@ -13,10 +13,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace korvalen::printing {
 namespace {
 
+using test::ExpectInsideTheMargins;
+using test::ExpectWordsApart;
+using test::HasWord;
 using test::MakePages;
+using test::PdfBoxes;
 using test::PdfInfo;
 using test::PdfText;
 using test::SmallDisk;
@@ -92,6 +98,72 @@ TEST(TablePdf, PaperFollowsTheLocaleWhileDatesStayEnglish)
         EXPECT_TRUE(PdfText(path).contains(QStringLiteral("05-Mar-2026"))) << c.paper;
     }
     QLocale::setDefault(before);
+}
+
+// A head as the writer makes it (15-character label, 12-character fields), with the widest
+// texts it holds; one row carries a field of a foreign hand, longer than the writer's.
+report::PageSet WideHead(int channels)
+{
+    auto row = [channels](const char *label, const QString &field) {
+        QString line = QStringLiteral("%1").arg(QLatin1String(label), -15);
+        for (int c = 1; c <= channels; ++c)
+            line += QLatin1Char('\t') +
+                    QStringLiteral("%1")
+                        .arg(field.contains(QLatin1String("%1")) ? field.arg(c) : field, -12)
+                        .left(12);
+        return line.toLatin1();
+    };
+    report::PageSet pages;
+    report::Page &page = pages.At(0);
+    const QByteArray dashes(150, '-');
+    page.Append(dashes);
+    page.Append(row("Electrode   :", QStringLiteral("NH4 (Ammonium)")));
+    page.Append(row("Serial No.  :", QStringLiteral("WX-%1-MMMMMMM")));
+    QByteArray foreign = row("Ref. S/N    :", QStringLiteral("R%1"));
+    foreign.replace("R1          ", "THIS-FIELD-IS-FAR-TOO-LONG");
+    page.Append(foreign);
+    page.Append("Calibration Info.");
+    page.Append(row("Date :", QStringLiteral("04.Mar.2026")));
+    page.Append(row("Slope 1:", QStringLiteral("1.234568E+07")));
+    page.Append(dashes);
+    page.Append("Record 1\tAt\t09:07:03 05.Mar.2026");
+    page.Append("Comment:\toffset checked, buffer refilled");
+    page.Append(row("mV", QStringLiteral("-1234.567")));
+    page.Append(dashes);
+    return pages;
+}
+
+TEST(TablePdf, FieldsStandApartInsideTheMarginsAndExtractAsTyped)
+{
+    for (const int channels : {4, 8}) {
+        SCOPED_TRACE(channels);
+        TestDir dir;
+        const report::PageSet pages = WideHead(channels);
+        TableInput input = Input(pages, 0, 1, 1);
+        input.ChannelCount = channels;
+        const QString path = PrintPdf(dir, input);
+        const PdfBoxes boxes = test::PdfWordBoxes(path);
+
+        ExpectInsideTheMargins(boxes);
+        ExpectWordsApart(boxes);
+        const auto count = [&boxes](const QString &text) {
+            return std::count_if(boxes.Words.cbegin(), boxes.Words.cend(),
+                                 [&text](const test::PdfWord &w) { return w.Text == text; });
+        };
+        EXPECT_EQ(count(QStringLiteral("04.Mar.2026")), channels);
+        EXPECT_EQ(count(QStringLiteral("1.234568E+07")), channels);
+        EXPECT_EQ(count(QStringLiteral("(Ammoniu")), channels);
+        EXPECT_EQ(count(QStringLiteral("Chan")), channels);
+        for (int c = 1; c <= channels; ++c)
+            EXPECT_TRUE(HasWord(boxes, QStringLiteral("WX-%1-MMMMMMM").arg(c))) << c;
+        EXPECT_TRUE(HasWord(boxes, QStringLiteral("R2")));
+        // Too long for the room before the next field: cut, and the cut shows.
+        EXPECT_FALSE(test::PdfText(path).contains(QStringLiteral("FAR-TOO-LONG")));
+        EXPECT_TRUE(
+            test::PdfText(path).contains(QRegularExpression(QStringLiteral("THIS-\\S*\u2026"))));
+        for (const char *word : {"offset", "buffer", "refilled", "Table"})
+            EXPECT_TRUE(HasWord(boxes, QLatin1String(word))) << word;
+    }
 }
 
 TEST(PdfFile, InAVanishedFolderIsToldAndLeavesNothing)

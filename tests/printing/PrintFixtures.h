@@ -6,7 +6,9 @@
 #include "report/ReportPages.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QString>
 #include <QTemporaryFile>
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 
 #include <ostream>
@@ -81,6 +84,83 @@ inline QString PdfText(const QString &path)
 {
     return RunPoppler(QStringLiteral("pdftotext"),
                       {QStringLiteral("-layout"), path, QStringLiteral("-")});
+}
+
+// A word of a PDF with its box in points, as pdftotext -bbox reports it.
+struct PdfWord
+{
+    QString Text;
+    int Page = 0; // from 1
+    double XMin = 0.0;
+    double YMin = 0.0;
+    double XMax = 0.0;
+    double YMax = 0.0;
+};
+
+struct PdfBoxes
+{
+    double PageWidth = 0.0; // of the first page, in points
+    double PageHeight = 0.0;
+    QList<PdfWord> Words;
+};
+
+inline PdfBoxes PdfWordBoxes(const QString &path)
+{
+    const QString html = RunPoppler(QStringLiteral("pdftotext"),
+                                    {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    PdfBoxes boxes;
+    static const QRegularExpression pageOrWord(QStringLiteral(
+        R"re(<page width="([\d.]+)" height="([\d.]+)">|)re"
+        R"re(<word xMin="([\d.]+)" yMin="([\d.]+)" xMax="([\d.]+)" yMax="([\d.]+)">([^<]*)</word>)re"));
+    int page = 0;
+    for (const QRegularExpressionMatch &m : pageOrWord.globalMatch(html)) {
+        if (m.capturedLength(1) > 0) {
+            if (++page == 1) {
+                boxes.PageWidth = m.captured(1).toDouble();
+                boxes.PageHeight = m.captured(2).toDouble();
+            }
+            continue;
+        }
+        QString text = m.captured(7);
+        text.replace(QStringLiteral("&lt;"), QStringLiteral("<"))
+            .replace(QStringLiteral("&gt;"), QStringLiteral(">"))
+            .replace(QStringLiteral("&quot;"), QStringLiteral("\""))
+            .replace(QStringLiteral("&apos;"), QStringLiteral("'"))
+            .replace(QStringLiteral("&amp;"), QStringLiteral("&"));
+        boxes.Words.append({text, page, m.captured(3).toDouble(), m.captured(4).toDouble(),
+                            m.captured(5).toDouble(), m.captured(6).toDouble()});
+    }
+    return boxes;
+}
+
+// Words of one printed line, left to right, must not touch.
+inline void ExpectWordsApart(const PdfBoxes &boxes)
+{
+    for (const PdfWord &a : boxes.Words) {
+        for (const PdfWord &b : boxes.Words) {
+            if (&a == &b || a.Page != b.Page || a.XMin > b.XMin || std::abs(a.YMax - b.YMax) > 1.0)
+                continue;
+            EXPECT_LT(a.XMax, b.XMin)
+                << a.Text.toStdString() << " runs into " << b.Text.toStdString();
+        }
+    }
+}
+
+// 10 mm margins on every side, with half a point for rounding.
+inline void ExpectInsideTheMargins(const PdfBoxes &boxes)
+{
+    const double margin = 10.0 / 25.4 * 72.0 - 0.5;
+    ASSERT_GT(boxes.PageWidth, 500.0);
+    for (const PdfWord &w : boxes.Words) {
+        EXPECT_GE(w.XMin, margin) << w.Text.toStdString();
+        EXPECT_LE(w.XMax, boxes.PageWidth - margin) << w.Text.toStdString();
+    }
+}
+
+inline bool HasWord(const PdfBoxes &boxes, const QString &text)
+{
+    return std::any_of(boxes.Words.cbegin(), boxes.Words.cend(),
+                       [&text](const PdfWord &w) { return w.Text == text; });
 }
 
 inline QString PdfInfo(const QString &path)

@@ -166,6 +166,53 @@ TEST(LayoutTable, EveryPageHeadCarriesTitlePageDateAndTheColumnsOfItsVariant)
     EXPECT_EQ(ColumnPositions(8), (QList<int>{0, 15, 26, 37, 48, 59, 70, 81, 92}));
 }
 
+TEST(LayoutTable, AFieldTooWideForItsRoomIsCutVisiblyNeverOverprinted)
+{
+    report::PageSet pages;
+    test::AppendHead(pages.At(0));
+    // A file of a foreign hand: fields longer than the writer's twelve characters.
+    pages.At(0).Append("Serial No.  :  \tABCDEFGHIJKLMNOPQRSTU\tSN2\t\t" + QByteArray(40, 'x'));
+    test::AppendRecord(pages.At(0), 1);
+    TableInput input;
+    input.Pages = &pages;
+    input.From = input.To = 1;
+    input.Title = QStringLiteral("T");
+    // A gap of one character between a field and the next.
+    const TableMetrics spaced{100.0, 30.0, 10.0, 10.0, 120.0};
+    const QStringList body =
+        Body(LayoutTable(input, spaced, TableGeometry{1000.0, Tall, 1100.0}, Width)[0]);
+    ASSERT_GT(body.size(), 5);
+    // Up to the gap before "SN2" (14 characters), and up to the printable edge (32).
+    EXPECT_EQ(body[4], QStringLiteral("5|Serial No.  :@0|ABCDEFGHIJKLM\u2026@20|SN2@35|%1\u2026@65")
+                           .arg(QString(31, QLatin1Char('x'))));
+    // The time stamp runs on over the empty columns after it.
+    EXPECT_EQ(body[5], QStringLiteral("6|Record 1@0|At@20|09:07:03 05.Mar.2026@35"));
+}
+
+TEST(ColumnPitch, MakesRoomForTheWidestLabelAndFieldAndAGap)
+{
+    const struct
+    {
+        int channels;
+        double charWidth; // the font's average character width
+        double expected;
+    } cases[] = {
+        {4, 10.0, 10.0},                  // 15 positions hold 12 characters and a gap already
+        {8, 10.0, (120.0 + 10.0) / 11.0}, // 11 positions do not
+        {8, 12.0, 12.0},                  // a wide average: the design's columns stand
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.channels);
+        const double pitch = ColumnPitch(c.channels, c.charWidth, 150.0, 120.0, 10.0);
+        EXPECT_DOUBLE_EQ(pitch, c.expected);
+        const QList<int> columns = ColumnPositions(c.channels);
+        for (qsizetype k = 0; k + 1 < columns.size(); ++k)
+            EXPECT_GE((columns[k + 1] - columns[k]) * pitch, (k == 0 ? 150.0 : 120.0) + 10.0) << k;
+        EXPECT_DOUBLE_EQ(TableWidth(TableMetrics{100.0, 30.0, pitch, 10.0, 120.0}, c.channels),
+                         30.0 + columns.last() * pitch + 120.0);
+    }
+}
+
 TEST(ReportTitle, NamesTheVariantAndTheProjectOrNoname)
 {
     EXPECT_EQ(ReportTitle(4, QStringLiteral("Lake"), QStringLiteral("Table")),
