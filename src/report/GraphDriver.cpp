@@ -65,12 +65,22 @@ void GraphDriver::UpdateGraph(int end, int points, bool print)
         Draw();
 }
 
-void GraphDriver::RedrawGraph()
+FillRequest GraphDriver::RedrawRequest() const
 {
     if (state_.ViewMode == 0)
-        UpdateGraph(state_.GraphRecords, state_.GraphRecords);
-    else
-        UpdateGraph(scroll_.Value, std::min(NormalPoints, state_.GraphRecords));
+        return FillRequest{state_.GraphRecords, state_.GraphRecords};
+    return FillRequest{scroll_.Value, std::min(NormalPoints, state_.GraphRecords)};
+}
+
+void GraphDriver::RedrawGraph()
+{
+    const FillRequest request = RedrawRequest();
+    UpdateGraph(request.End, request.Points);
+}
+
+int GraphDriver::ViewPoints() const
+{
+    return PlottedPoints(state_, RedrawRequest());
 }
 
 void GraphDriver::SetScrollRange(bool withValue)

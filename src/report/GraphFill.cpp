@@ -165,6 +165,13 @@ void FillGraph(const ReportState &state, int channelCount, const FillRequest &re
                  std::max<qint64>(w.Base, state.GraphOffset) + 1, last, toPageEnd, model);
 }
 
+int PlottedPoints(const ReportState &state, const FillRequest &request)
+{
+    const bool live = state.ReportAutoUpdate && !request.Print;
+    return WindowOf(state, request, live, static_cast<qint64>(state.GraphOffset) + request.End)
+        .Points;
+}
+
 std::array<float, 8> LiveValuesOfBlock(const QByteArray &block, const ReportState &state,
                                        int channelCount)
 {

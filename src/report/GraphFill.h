@@ -48,6 +48,9 @@ struct FillRequest
 void FillGraph(const ReportState &state, int channelCount, const FillRequest &request,
                GraphModel &model);
 
+// The number of points FillGraph puts on the chart for `request`.
+int PlottedPoints(const ReportState &state, const FillRequest &request);
+
 // The eight values a record block hands the live graph, in the report's data type: by channel
 // (0 for channels without an electrode), or for degrees C by sensor number - 1 (the first
 // channel with an electrode that names the sensor).
