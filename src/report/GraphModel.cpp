@@ -114,6 +114,23 @@ std::optional<QString> PointClickText(const GraphModel &model, int dataType, int
            QStringLiteral(", Value =") + TwoDecimals(model.Value(set, point));
 }
 
+std::vector<PointTick> PointAxisTicks(const QStringList &labels, double left, double width)
+{
+    std::vector<PointTick> ticks;
+    const auto n = static_cast<int>(labels.size());
+    if (n == 0 || !(width > 0.0))
+        return ticks;
+    const double step = width / n;
+    const bool shortTicks = step >= MinimumTickGap;
+    ticks.reserve(static_cast<size_t>(n));
+    for (int p = 1; p <= n; ++p) {
+        const bool labelled = !labels[p - 1].isEmpty();
+        if (labelled || shortTicks)
+            ticks.push_back({left + (p - 0.5) * step, p, labelled});
+    }
+    return ticks;
+}
+
 QString GraphDescription(const GraphModel &model)
 {
     QStringList legends;

@@ -77,6 +77,22 @@ bool SelectionRefused(int numPoints, int checkedCount);
 // degrees C); nothing for a point without a value.
 std::optional<QString> PointClickText(const GraphModel &model, int dataType, int set, int point);
 
+// A tick of the point axis: where it stands and whether it is a long, labelled one.
+struct PointTick
+{
+    double X = 0.0;
+    int Point = 0; // from 1
+    bool Labelled = false;
+};
+// Short ticks standing closer than this many pixels merge into a bar.
+constexpr double MinimumTickGap = 3.0;
+
+// The ticks under a plot `width` pixels wide from `left`, for points with these labels (empty
+// for a point without one): point p stands at left + (p - 0.5) × width / n. Every point gets a
+// tick, short where it has no label, unless short ticks would stand closer than
+// MinimumTickGap: then only the labelled points get one.
+std::vector<PointTick> PointAxisTicks(const QStringList &labels, double left, double width);
+
 // What the graph shows, for a screen reader: "Graph of Ch. 1, Ch. 3 in mV, records 31 to 80".
 QString GraphDescription(const GraphModel &model);
 

@@ -205,6 +205,42 @@ TEST(GraphFill, TickSpacingFollowsThePointCount)
         EXPECT_EQ(TickSpacing(points), tick) << points;
 }
 
+// Regression: Full view of 1,499 points gave every point a short tick, a third of a pixel
+// apart, and they merged into a thick black bar. Where short ticks would stand closer than
+// 3 pixels only the labelled points get one.
+TEST(GraphFill, ShortTicksGiveWayWhereTheyWouldStandCloserThanThreePixels)
+{
+    const struct
+    {
+        int points;
+        double width;
+        int ticks;
+        bool everyPoint;
+    } cases[] = {
+        {50, 500.0, 50, true},     // 10 pixels apart
+        {200, 600.0, 200, true},   // 3 pixels apart
+        {201, 600.0, 41, false},   // labels every 5th record, and the first
+        {1499, 560.0, 50, false},  // labels every 30th
+        {1499, 1000.0, 50, false}, // the print's chart
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.points);
+        QStringList labels;
+        const int t = TickSpacing(c.points);
+        for (int p = 1; p <= c.points; ++p)
+            labels << (p == 1 || p % t == 0 ? QString::number(p) : QString());
+        const std::vector<PointTick> ticks = PointAxisTicks(labels, 40.0, c.width);
+        ASSERT_EQ(static_cast<int>(ticks.size()), c.ticks);
+        const double step = c.width / c.points;
+        for (const PointTick &tick : ticks) {
+            EXPECT_DOUBLE_EQ(tick.X, 40.0 + (tick.Point - 0.5) * step);
+            EXPECT_EQ(tick.Labelled, !labels[tick.Point - 1].isEmpty());
+            EXPECT_TRUE(c.everyPoint || tick.Labelled) << tick.Point;
+        }
+    }
+    EXPECT_TRUE(PointAxisTicks(QStringList(), 0.0, 500.0).empty());
+}
+
 TEST(GraphFill, LiveValuesCarryTheReportsDataType)
 {
     test::TestChannels channels = MixedChannels();
