@@ -30,7 +30,9 @@ QFont ChartFont(int pixels, bool bold = false)
     return font;
 }
 
-// Eight colours told apart also by readers with a colour-vision deficiency.
+// Eight colours told apart also by readers with a colour-vision deficiency, one for each
+// channel (sensors take those of channels 1..4): a channel keeps its colour whichever others
+// are plotted, on the screen and in print.
 const QColor SetColours[GraphChart::MaxSets] = {QColor(0x00, 0x72, 0xB2), QColor(0xD5, 0x5E, 0x00),
                                                 QColor(0x00, 0x9E, 0x73), QColor(0xCC, 0x79, 0xA7),
                                                 QColor(0xE6, 0x9F, 0x00), QColor(0x56, 0xB4, 0xE9),
@@ -127,6 +129,11 @@ GraphChart::GraphChart(QWidget *parent)
     setAccessibleName(QStringLiteral("Graph"));
 }
 
+QColor GraphChart::ColourOf(int number)
+{
+    return SetColours[static_cast<size_t>(std::max(number - 1, 0) % MaxSets)];
+}
+
 void GraphChart::Draw(const report::GraphModel &model)
 {
     chart_->setTitle(model.Title);
@@ -152,6 +159,11 @@ void GraphChart::Draw(const report::GraphModel &model)
         }
         QLineSeries *series = series_[static_cast<size_t>(s)];
         series->replace(points);
+        if (s < sets_) {
+            const QColor colour = ColourOf(model.Sets[static_cast<size_t>(s)].Number);
+            if (series->pen().color() != colour)
+                series->setPen(QPen(colour, 1.5));
+        }
         // The legend lays itself out on each change: only what changed is set.
         const QString name = s < sets_ ? model.Sets[static_cast<size_t>(s)].Legend : QString();
         if (series->name() != name)

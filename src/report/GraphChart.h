@@ -31,6 +31,8 @@ public:
     void Draw(const report::GraphModel &model);
 
     QLineSeries *Series(int set) const { return series_[static_cast<size_t>(set - 1)]; }
+    // The colour of the channel (1..8) or sensor (1..4) `number`.
+    static QColor ColourOf(int number);
     // The horizontal axis: its labels and title; and the value axis with the unit.
     const GraphPointAxis *Points() const { return points_; }
     QValueAxis *AxisY() const { return y_; }

@@ -143,8 +143,10 @@ void FillGraph(const ReportState &state, int channelCount, const FillRequest &re
 
     const std::vector<SetSource> sources = SetSources(state, channelCount);
     model.Reset(static_cast<int>(sources.size()), w.Points);
-    for (size_t s = 0; s < sources.size(); ++s)
+    for (size_t s = 0; s < sources.size(); ++s) {
         model.Sets[s].Legend = sources[s].Legend;
+        model.Sets[s].Number = sources[s].Number();
+    }
     model.TickEvery = TickSpacing(w.Points);
     model.LeftTitle = UnitOfDataType(state.DataType);
     model.ChartBase = w.Base;

@@ -19,6 +19,9 @@ struct SetSource
     int Channel = 0; // 0-based channel index: the field of the value row
     int Sensor = 0;  // 1..4 for degrees C, else 0
     QString Legend;  // "Ch. 3" or "Temp. 1"
+
+    // The channel number, or for degrees C the sensor number (GraphSet::Number).
+    int Number() const { return Sensor > 0 ? Sensor : Channel + 1; }
 };
 
 // The sets of the current choice, numbered in channel order over the chosen channels with an

@@ -24,7 +24,10 @@ inline const QString TooManyPointsMessage =
 
 struct GraphSet
 {
-    QString Legend;             // "Ch. n" or "Temp. n"
+    QString Legend; // "Ch. n" or "Temp. n"
+    // The channel (1..8), or for degrees C the sensor (1..4), the set plots: its colour stays
+    // with it whichever other sets are chosen.
+    int Number = 0;
     std::vector<float> Data;    // per point
     std::vector<uint8_t> Extra; // per point: 1 when the point has no value
 };

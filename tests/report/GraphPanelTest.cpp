@@ -9,16 +9,20 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPainter>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace korvalen {
 namespace {
@@ -66,6 +70,70 @@ TEST(GraphPanel, ARefillReachesTheSeriesWithoutThePointsThatHaveNoValue)
     EXPECT_EQ(chart->Points()->Labels().last(), QStringLiteral("100"));
     EXPECT_EQ(chart->accessibleDescription(),
               QStringLiteral("Graph of Ch. 1, Ch. 2, Ch. 3 in mV, record 51"));
+}
+
+// Regression: a set took its colour from its place among the chosen sets, so unticking
+// channel 2 turned channel 3 from green to orange. A channel, and a sensor, keeps one colour.
+TEST(GraphPanel, EachChannelAndSensorKeepsItsColourOnTheScreenAndInPrint)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ReportState &)> choose;
+        std::vector<std::pair<QString, int>> sets; // legend, and whose colour it has
+    } cases[] = {
+        {"every channel",
+         [](ReportState &) {},
+         {{QStringLiteral("Ch. 1"), 1},
+          {QStringLiteral("Ch. 2"), 2},
+          {QStringLiteral("Ch. 3"), 3}}},
+        {"channel 2 unticked",
+         [](ReportState &s) { s.ChanSelected[2] = false; },
+         {{QStringLiteral("Ch. 1"), 1}, {QStringLiteral("Ch. 3"), 3}}},
+        {"sensor 2 alone",
+         [](ReportState &s) {
+             s.DataType = TypeTemperature;
+             s.ChanSelected = {false, false, true};
+         },
+         {{QStringLiteral("Temp. 2"), 2}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportState state = LoadedState(MixedChannels(), 4, 60);
+        test::FakeMessages messages;
+        GraphPanel panel(state, 4, messages);
+        panel.InitGraphDraw(QString());
+        c.choose(state);
+        panel.RedrawGraph();
+        QImage page(900, 600, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            panel.RenderForPrint(painter, page.rect());
+        }
+        std::array<int, 9> printed{}; // pixels of each channel's colour
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                for (int n = 1; n <= 8; ++n)
+                    printed[static_cast<size_t>(n)] +=
+                        page.pixel(x, y) == GraphChart::ColourOf(n).rgb() ? 1 : 0;
+            }
+        }
+        for (size_t s = 0; s < c.sets.size(); ++s) {
+            QLineSeries *series = panel.Chart()->Series(static_cast<int>(s) + 1);
+            const QColor colour = GraphChart::ColourOf(c.sets[s].second);
+            EXPECT_EQ(series->name(), c.sets[s].first);
+            EXPECT_EQ(series->pen().color(), colour) << s;
+            EXPECT_EQ(panel.Chart()->chart()->legend()->markers(series).first()->brush().color(),
+                      colour);
+        }
+        for (int n = 1; n <= 3; ++n) {
+            const bool plotted = std::any_of(c.sets.begin(), c.sets.end(),
+                                             [n](const auto &set) { return set.second == n; });
+            EXPECT_EQ(printed[static_cast<size_t>(n)] > 0, plotted) << "colour of " << n;
+        }
+    }
 }
 
 TEST(GraphPanel, TheScrollBarMovesTheRecordsAndTheCaption)
