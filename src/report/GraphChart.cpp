@@ -126,6 +126,12 @@ GraphChart::GraphChart(QWidget *parent)
         series_[s] = series;
     }
     setRenderHint(QPainter::Antialiasing);
+    // A line series paints its point markers (4 pixels round each point) beyond the bounding
+    // rectangle it reports, which holds only the stroked line. Repainting just the items'
+    // rectangles therefore left the rims of the old markers behind at every refill: a faint
+    // dashed trail along flat lines and at each line's ends. A refill changes nearly all of the
+    // chart anyway (the lines, the value axis, the labels), so the whole view is repainted.
+    setViewportUpdateMode(QGraphicsView::FullViewportUpdate);
     setAccessibleName(QStringLiteral("Graph"));
 }
 

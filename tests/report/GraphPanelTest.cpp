@@ -15,6 +15,7 @@
 #include <QLineSeries>
 #include <QMessageBox>
 #include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
@@ -133,6 +134,91 @@ TEST(GraphPanel, EachChannelAndSensorKeepsItsColourOnTheScreenAndInPrint)
                                              [n](const auto &set) { return set.second == n; });
             EXPECT_EQ(printed[static_cast<size_t>(n)] > 0, plotted) << "colour of " << n;
         }
+    }
+}
+
+// The chart as the screen shows it: the window's backing store, where a repaint that missed
+// part of the chart leaves the old pixels.
+QImage OnScreen(const QWidget *chart)
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QPoint at = chart->mapTo(chart->window(), QPoint(0, 0));
+    return chart->screen()
+        ->grabWindow(chart->window()->winId(), at.x(), at.y(), chart->width(), chart->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels that differ by more than antialiasing noise.
+int DifferentPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                          std::abs(qBlue(p) - qBlue(q));
+            count += d > 48 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Regression: after a scroll, a page change or a new choice of channels the old lines stayed
+// on the screen as faint dashed trails: the line series paint their point markers beyond the
+// rectangles they report, and only those rectangles were repainted. The chart after each change
+// is the chart drawn afresh at the same place.
+TEST(GraphPanel, ARefillLeavesNoGhostOfTheLinesBefore)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ReportState &, GraphPanel &)> change;
+    } cases[] = {
+        {"scroll",
+         [](ReportState &, GraphPanel &panel) {
+             for (int i = 0; i < 3; ++i) {
+                 panel.HScroll()->triggerAction(QScrollBar::SliderPageStepAdd);
+                 OnScreen(panel.Chart());
+             }
+         }},
+        {"page change", [](ReportState &, GraphPanel &panel) { panel.GraphPageChanged(1); }},
+        {"channel unticked",
+         [](ReportState &state, GraphPanel &panel) {
+             state.ChanSelected[2] = false;
+             panel.RedrawGraph();
+         }},
+    };
+    // Channel 3 reads the same in every record: a flat line, whose every marker stood out.
+    const test::GridEdit flat = [](int, ReadingGrid &grid) {
+        grid[2].MilliVolts = QStringLiteral("3112.5");
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportState state = LoadedState(MixedChannels(), 4, 120, {}, flat);
+        state.Pages.AddPage();
+        for (int r = 121; r <= 170; ++r)
+            test::AppendBlock(state, test::BlockOf(MixedChannels(), 4, r, {}, flat));
+        test::FakeMessages messages;
+        GraphPanel panel(state, 4, messages);
+        panel.resize(640, 400);
+        panel.InitGraphDraw(QString());
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        OnScreen(panel.Chart());
+        c.change(state, panel);
+        const QImage shown = OnScreen(panel.Chart());
+
+        GraphChart fresh;
+        fresh.resize(panel.Chart()->size());
+        fresh.Draw(panel.Graph().Model());
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        EXPECT_EQ(DifferentPixels(shown, OnScreen(&fresh)), 0);
     }
 }
 
