@@ -124,7 +124,7 @@ void GraphDriver::DynResetGraph(bool labels, int32_t n)
         if (labels)
             model_.Label(p) = QString::number(base + p);
         for (GraphSet &set : model_.Sets)
-            set.Extra[static_cast<size_t>(p - 1)] = 1;
+            set.Extra[static_cast<size_t>(p - 1)] = PointEmpty;
     }
     model_.TickEvery = 1;
     model_.ChartBase = base;
@@ -154,7 +154,7 @@ void GraphDriver::DynUpdate(const std::array<float, 8> &values, int32_t n)
     }
     for (size_t s = 0; s < sources.size() && static_cast<int>(s) < model_.NumSets(); ++s) {
         const int slot = sources[s].Sensor > 0 ? sources[s].Sensor - 1 : sources[s].Channel;
-        model_.SetValue(static_cast<int>(s) + 1, j + 1, values[static_cast<size_t>(slot)]);
+        model_.SetReading(static_cast<int>(s) + 1, j + 1, values[static_cast<size_t>(slot)]);
     }
     Draw();
 }

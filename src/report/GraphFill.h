@@ -33,8 +33,9 @@ std::vector<SetSource> SetSources(const ReportState &state, int channelCount);
 // are one); -1 for any other line.
 int UnitRowType(QByteArrayView line);
 
-// The i-th TAB-separated field after a line's first TAB as a number; 0 when it is missing, not
-// a number ("NA", "N/A", "Error") or beyond the single-float range ("1E39").
+// The i-th TAB-separated field after a line's first TAB as a number; NoReading when it is
+// missing, holds no number ("NA", "N/A", "Error") or one beyond the single-float range
+// ("1E39"): none of those is a reading to draw.
 float FieldValue(QByteArrayView line, int index);
 
 struct FillRequest
@@ -56,7 +57,7 @@ int PlottedPoints(const ReportState &state, const FillRequest &request);
 
 // The eight values a record block hands the live graph, in the report's data type: by channel
 // (0 for channels without an electrode), or for degrees C by sensor number - 1 (the first
-// channel with an electrode that names the sensor).
+// channel with an electrode that names the sensor); NoReading for a field without a number.
 std::array<float, 8> LiveValuesOfBlock(const QByteArray &block, const ReportState &state,
                                        int channelCount);
 

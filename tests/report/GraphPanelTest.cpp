@@ -73,6 +73,46 @@ TEST(GraphPanel, ARefillReachesTheSeriesWithoutThePointsThatHaveNoValue)
               QStringLiteral("Graph of Ch. 1, Ch. 2, Ch. 3 in mV, record 51"));
 }
 
+// Regression: a record reading "NA", "N/A" or "Error" drew a spike down to 0 on the screen and
+// in print. Its set's line breaks there, the value axis does not reach down to 0 for it, and
+// a click in the break says the record has no value.
+TEST(GraphPanel, ARecordWithoutAValueBreaksTheLineAndAClickThereSaysSo)
+{
+    ReportState state = LoadedState(MixedChannels(), 4, 20, {}, [](int record, ReadingGrid &grid) {
+        if (record == 5)
+            grid[0].MilliVolts = QStringLiteral("Error");
+    });
+    test::FakeMessages messages;
+    GraphPanel panel(state, 4, messages);
+    panel.resize(640, 400);
+    panel.show();
+    panel.InitGraphDraw(QString());
+    QApplication::processEvents();
+
+    GraphChart *chart = panel.Chart();
+    const QList<QList<QPointF>> runs = chart->Runs(1);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].size(), 4);
+    EXPECT_EQ(runs[0].last(), QPointF(4, MilliVoltsOf(4, 1)));
+    EXPECT_EQ(runs[1].first(), QPointF(6, MilliVoltsOf(6, 1)));
+    EXPECT_EQ(runs[1].size(), 15);
+    EXPECT_EQ(chart->Runs(2).size(), 1);
+    EXPECT_GT(chart->AxisY()->min(), 0.0) << "nothing is drawn at 0";
+    // Each set shows one legend entry however many pieces its line has.
+    int legends = 0;
+    for (QLegendMarker *marker : chart->chart()->legend()->markers())
+        legends += marker->isVisible() ? 1 : 0;
+    EXPECT_EQ(legends, 3);
+
+    const QPoint gap = (chart->PositionOf(1, 4) + chart->PositionOf(1, 6)) / 2;
+    QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, gap);
+    ASSERT_EQ(messages.Shown.size(), 1);
+    EXPECT_EQ(messages.LastPrompt(), QStringLiteral("Chan. 1, Record 5, no value"));
+    // Away from where the line would run is no click on it.
+    QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, gap + QPoint(0, 30));
+    EXPECT_EQ(messages.Shown.size(), 1);
+}
+
 // Regression: a set took its colour from its place among the chosen sets, so unticking
 // channel 2 turned channel 3 from green to orange. A channel, and a sensor, keeps one colour.
 TEST(GraphPanel, EachChannelAndSensorKeepsItsColourOnTheScreenAndInPrint)
