@@ -19,8 +19,9 @@ namespace {
 using namespace korvalen;
 
 // A grid of `sets` × `points` whose values and range change with `phase`, so that every
-// refill is new and lays the value axis out again (the worst case of a scroll).
-report::GraphModel Grid(int sets, int points, int phase)
+// refill is new and lays the value axis out again (the worst case of a scroll). With `gapEvery`
+// every so many records read "N/A": each set's line breaks there.
+report::GraphModel Grid(int sets, int points, int phase, int gapEvery = 0)
 {
     report::GraphModel m;
     m.Reset(sets, points);
@@ -34,6 +35,10 @@ report::GraphModel Grid(int sets, int points, int phase)
         for (int s = 1; s <= sets; ++s)
             m.SetValue(
                 s, p, static_cast<float>(100 * s + 20 * std::sin((p + phase) * 0.2) + 700 * phase));
+        if (gapEvery > 0 && record % gapEvery == 0) {
+            for (report::GraphSet &set : m.Sets)
+                set.Extra[static_cast<size_t>(p - 1)] = 2;
+        }
     }
     return m;
 }
@@ -42,10 +47,12 @@ void Refill(benchmark::State &state, bool paint)
 {
     const int sets = static_cast<int>(state.range(0));
     const int points = static_cast<int>(state.range(1));
+    const int gapEvery = static_cast<int>(state.range(2));
     GraphChart chart;
     chart.resize(640, 420);
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
-    const report::GraphModel grids[2] = {Grid(sets, points, 0), Grid(sets, points, 1)};
+    const report::GraphModel grids[2] = {Grid(sets, points, 0, gapEvery),
+                                         Grid(sets, points, 1, gapEvery)};
     int i = 0;
     for (auto _ : state) {
         chart.Draw(grids[i++ & 1]);
@@ -68,15 +75,22 @@ void BM_ChartRefillAndPaint(benchmark::State &state)
 {
     Refill(state, true);
 }
+// Arguments: sets, points, a gap every so many records (0: none). A gap every 7 records
+// breaks 8 × 50 points into 64 runs; every 3rd into 500 runs of two points, the most a
+// Full view can have.
 BENCHMARK(BM_ChartRefill)
-    ->Args({8, 50})
-    ->Args({1, 1499})
-    ->Args({5, 299})
+    ->Args({8, 50, 0})
+    ->Args({1, 1499, 0})
+    ->Args({5, 299, 0})
+    ->Args({8, 50, 7})
+    ->Args({1, 1499, 3})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChartRefillAndPaint)
-    ->Args({8, 50})
-    ->Args({1, 1499})
-    ->Args({5, 299})
+    ->Args({8, 50, 0})
+    ->Args({1, 1499, 0})
+    ->Args({5, 299, 0})
+    ->Args({8, 50, 7})
+    ->Args({1, 1499, 3})
     ->Unit(benchmark::kMillisecond);
 
 // A full page of about 4,000 records with eight channels in use.

@@ -65,12 +65,22 @@ void GraphDriver::UpdateGraph(int end, int points, bool print)
         Draw();
 }
 
-void GraphDriver::RedrawGraph()
+FillRequest GraphDriver::RedrawRequest() const
 {
     if (state_.ViewMode == 0)
-        UpdateGraph(state_.GraphRecords, state_.GraphRecords);
-    else
-        UpdateGraph(scroll_.Value, std::min(NormalPoints, state_.GraphRecords));
+        return FillRequest{state_.GraphRecords, state_.GraphRecords};
+    return FillRequest{scroll_.Value, std::min(NormalPoints, state_.GraphRecords)};
+}
+
+void GraphDriver::RedrawGraph()
+{
+    const FillRequest request = RedrawRequest();
+    UpdateGraph(request.End, request.Points);
+}
+
+int GraphDriver::ViewPoints() const
+{
+    return PlottedPoints(state_, RedrawRequest());
 }
 
 void GraphDriver::SetScrollRange(bool withValue)
@@ -114,7 +124,7 @@ void GraphDriver::DynResetGraph(bool labels, int32_t n)
         if (labels)
             model_.Label(p) = QString::number(base + p);
         for (GraphSet &set : model_.Sets)
-            set.Extra[static_cast<size_t>(p - 1)] = 1;
+            set.Extra[static_cast<size_t>(p - 1)] = PointEmpty;
     }
     model_.TickEvery = 1;
     model_.ChartBase = base;
@@ -144,7 +154,7 @@ void GraphDriver::DynUpdate(const std::array<float, 8> &values, int32_t n)
     }
     for (size_t s = 0; s < sources.size() && static_cast<int>(s) < model_.NumSets(); ++s) {
         const int slot = sources[s].Sensor > 0 ? sources[s].Sensor - 1 : sources[s].Channel;
-        model_.SetValue(static_cast<int>(s) + 1, j + 1, values[static_cast<size_t>(slot)]);
+        model_.SetReading(static_cast<int>(s) + 1, j + 1, values[static_cast<size_t>(slot)]);
     }
     Draw();
 }

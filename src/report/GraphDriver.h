@@ -55,6 +55,10 @@ public:
     void UpdateGraph(int end, int points, bool print = false);
     // Refills for the current view mode.
     void RedrawGraph();
+    // The points that refill plots: every record of the graph page in Full view, else the
+    // window of up to 50. The selector's point limit counts these, not what the chart holds
+    // now (a print leaves it at 50 points whatever the view).
+    int ViewPoints() const;
     // Sets the scroll bar's range (minimum min(50, GraphRecords), maximum GraphRecords) and,
     // when asked, its value: the last record for the recorded file, else the first window.
     void SetScrollRange(bool withValue);
@@ -64,7 +68,8 @@ public:
     QString DragCaption(int value) const;
     QString Caption() const;
 
-    // Adds record n live with the eight values of the report's data type.
+    // Adds record n live with the eight values of the report's data type (NoReading for a
+    // field without a number).
     void DynUpdate(const std::array<float, 8> &values, int32_t n);
     // The live recording goes on in a new last page, which begins after record `offset`: the
     // graph page and the text page follow it, its tab is selected, and the block on the chart
@@ -94,6 +99,7 @@ public:
 
 private:
     void Draw();
+    FillRequest RedrawRequest() const;
 
     ReportState &state_;
     int channelCount_;

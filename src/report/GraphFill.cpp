@@ -4,6 +4,7 @@
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvalen::report {
 
@@ -56,23 +57,53 @@ int UnitRowType(QByteArrayView line)
     return -1;
 }
 
+namespace {
+
+// Whether a field starts with a number by the leading-number rule (blanks skipped, a sign, a
+// point, then a digit); "NA", "N/A", "Error" and an empty field do not.
+bool StartsWithNumber(QByteArrayView field)
+{
+    bool sign = false;
+    bool point = false;
+    for (const char c : field) {
+        if (c == ' ' || c == '\t' || c == '\n')
+            continue;
+        if (c >= '0' && c <= '9')
+            return true;
+        if ((c == '+' || c == '-') && !sign && !point)
+            sign = true;
+        else if (c == '.' && !point)
+            point = true;
+        else
+            return false;
+    }
+    return false;
+}
+
+} // namespace
+
 float FieldValue(QByteArrayView line, int index)
 {
     qsizetype start = line.indexOf('\t');
     if (start < 0)
-        return 0.0f;
+        return NoReading;
     for (int i = 0; i < index; ++i) {
         start = line.indexOf('\t', start + 1);
         if (start < 0)
-            return 0.0f;
+            return NoReading;
     }
     qsizetype end = line.indexOf('\t', start + 1);
     if (end < 0)
         end = line.size();
     const QByteArrayView field = line.sliced(start + 1, end - start - 1);
-    // A number beyond the single-float range is no value either: the chart cannot scale to an
-    // infinite one.
-    return LeadingSingle(QString::fromLatin1(field));
+    if (!StartsWithNumber(field))
+        return NoReading;
+    // A number beyond the single-float range is no reading either: the chart cannot scale to
+    // an infinite one.
+    const std::optional<double> v = ReadLeadingNumber(QString::fromLatin1(field));
+    if (!v || !(std::fabs(*v) <= std::numeric_limits<float>::max()))
+        return NoReading;
+    return static_cast<float>(*v);
 }
 
 namespace {
@@ -126,8 +157,8 @@ void FillFromPage(const Page &page, const std::vector<SetSource> &sources, int d
             ++k;
         } else if (UnitRowType(line) == dataType) {
             for (size_t s = 0; s < sources.size(); ++s)
-                model.SetValue(static_cast<int>(s) + 1, k + 1,
-                               FieldValue(line, sources[s].Channel));
+                model.SetReading(static_cast<int>(s) + 1, k + 1,
+                                 FieldValue(line, sources[s].Channel));
         }
     }
 }
@@ -143,8 +174,10 @@ void FillGraph(const ReportState &state, int channelCount, const FillRequest &re
 
     const std::vector<SetSource> sources = SetSources(state, channelCount);
     model.Reset(static_cast<int>(sources.size()), w.Points);
-    for (size_t s = 0; s < sources.size(); ++s)
+    for (size_t s = 0; s < sources.size(); ++s) {
         model.Sets[s].Legend = sources[s].Legend;
+        model.Sets[s].Number = sources[s].Number();
+    }
     model.TickEvery = TickSpacing(w.Points);
     model.LeftTitle = UnitOfDataType(state.DataType);
     model.ChartBase = w.Base;
@@ -163,6 +196,13 @@ void FillGraph(const ReportState &state, int channelCount, const FillRequest &re
                      state.GraphOffset, true, model);
     FillFromPage(state.Pages.At(state.GraphPage), sources, state.DataType,
                  std::max<qint64>(w.Base, state.GraphOffset) + 1, last, toPageEnd, model);
+}
+
+int PlottedPoints(const ReportState &state, const FillRequest &request)
+{
+    const bool live = state.ReportAutoUpdate && !request.Print;
+    return WindowOf(state, request, live, static_cast<qint64>(state.GraphOffset) + request.End)
+        .Points;
 }
 
 std::array<float, 8> LiveValuesOfBlock(const QByteArray &block, const ReportState &state,

@@ -19,6 +19,9 @@ struct SetSource
     int Channel = 0; // 0-based channel index: the field of the value row
     int Sensor = 0;  // 1..4 for degrees C, else 0
     QString Legend;  // "Ch. 3" or "Temp. 1"
+
+    // The channel number, or for degrees C the sensor number (GraphSet::Number).
+    int Number() const { return Sensor > 0 ? Sensor : Channel + 1; }
 };
 
 // The sets of the current choice, numbered in channel order over the chosen channels with an
@@ -30,8 +33,9 @@ std::vector<SetSource> SetSources(const ReportState &state, int channelCount);
 // are one); -1 for any other line.
 int UnitRowType(QByteArrayView line);
 
-// The i-th TAB-separated field after a line's first TAB as a number; 0 when it is missing, not
-// a number ("NA", "N/A", "Error") or beyond the single-float range ("1E39").
+// The i-th TAB-separated field after a line's first TAB as a number; NoReading when it is
+// missing, holds no number ("NA", "N/A", "Error") or one beyond the single-float range
+// ("1E39"): none of those is a reading to draw.
 float FieldValue(QByteArrayView line, int index);
 
 struct FillRequest
@@ -48,9 +52,12 @@ struct FillRequest
 void FillGraph(const ReportState &state, int channelCount, const FillRequest &request,
                GraphModel &model);
 
+// The number of points FillGraph puts on the chart for `request`.
+int PlottedPoints(const ReportState &state, const FillRequest &request);
+
 // The eight values a record block hands the live graph, in the report's data type: by channel
 // (0 for channels without an electrode), or for degrees C by sensor number - 1 (the first
-// channel with an electrode that names the sensor).
+// channel with an electrode that names the sensor); NoReading for a field without a number.
 std::array<float, 8> LiveValuesOfBlock(const QByteArray &block, const ReportState &state,
                                        int channelCount);
 

@@ -3,6 +3,7 @@
 #include "app/common/Model.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace korvalen::report {
 
@@ -18,7 +19,7 @@ void GraphModel::SetNumPoints(int points)
     const auto n = static_cast<size_t>(std::max(points, 0));
     for (GraphSet &set : Sets) {
         set.Data.resize(n, 0.0f);
-        set.Extra.resize(n, 1);
+        set.Extra.resize(n, PointEmpty);
     }
     Labels.resize(static_cast<qsizetype>(n));
 }
@@ -27,14 +28,39 @@ void GraphModel::SetValue(int set, int point, float value)
 {
     GraphSet &s = Sets[static_cast<size_t>(set - 1)];
     s.Data[static_cast<size_t>(point - 1)] = value;
-    s.Extra[static_cast<size_t>(point - 1)] = 0;
+    s.Extra[static_cast<size_t>(point - 1)] = PointValued;
 }
+
+void GraphModel::SetReading(int set, int point, float value)
+{
+    if (!std::isnan(value)) {
+        SetValue(set, point, value);
+        return;
+    }
+    GraphSet &s = Sets[static_cast<size_t>(set - 1)];
+    s.Data[static_cast<size_t>(point - 1)] = 0.0f;
+    s.Extra[static_cast<size_t>(point - 1)] = PointMissing;
+}
+
+namespace {
+
+uint8_t FlagOf(const GraphModel &m, int set, int point)
+{
+    if (set < 1 || set > m.NumSets() || point < 1 || point > m.NumPoints())
+        return PointEmpty;
+    return m.Sets[static_cast<size_t>(set - 1)].Extra[static_cast<size_t>(point - 1)];
+}
+
+} // namespace
 
 bool GraphModel::HasValue(int set, int point) const
 {
-    if (set < 1 || set > NumSets() || point < 1 || point > NumPoints())
-        return false;
-    return Sets[static_cast<size_t>(set - 1)].Extra[static_cast<size_t>(point - 1)] == 0;
+    return FlagOf(*this, set, point) == PointValued;
+}
+
+bool GraphModel::IsMissing(int set, int point) const
+{
+    return FlagOf(*this, set, point) == PointMissing;
 }
 
 float GraphModel::Value(int set, int point) const
@@ -106,12 +132,33 @@ QString TwoDecimals(float value)
 
 std::optional<QString> PointClickText(const GraphModel &model, int dataType, int set, int point)
 {
-    if (!model.HasValue(set, point))
+    const bool missing = model.IsMissing(set, point);
+    if (!missing && !model.HasValue(set, point))
         return std::nullopt;
     const QString kind = dataType == 4 ? QStringLiteral("Temp.") : QStringLiteral("Chan.");
-    return kind + QLatin1Char(' ') + LegendNumber(model.Sets[static_cast<size_t>(set - 1)].Legend) +
-           QStringLiteral(", Record ") + QString::number(model.ChartBase + point) +
-           QStringLiteral(", Value =") + TwoDecimals(model.Value(set, point));
+    const QString place = kind + QLatin1Char(' ') +
+                          LegendNumber(model.Sets[static_cast<size_t>(set - 1)].Legend) +
+                          QStringLiteral(", Record ") + QString::number(model.ChartBase + point);
+    if (missing)
+        return place + QStringLiteral(", no value");
+    return place + QStringLiteral(", Value =") + TwoDecimals(model.Value(set, point));
+}
+
+std::vector<PointTick> PointAxisTicks(const QStringList &labels, double left, double width)
+{
+    std::vector<PointTick> ticks;
+    const auto n = static_cast<int>(labels.size());
+    if (n == 0 || !(width > 0.0))
+        return ticks;
+    const double step = width / n;
+    const bool shortTicks = step >= MinimumTickGap;
+    ticks.reserve(static_cast<size_t>(n));
+    for (int p = 1; p <= n; ++p) {
+        const bool labelled = !labels[p - 1].isEmpty();
+        if (labelled || shortTicks)
+            ticks.push_back({left + (p - 0.5) * step, p, labelled});
+    }
+    return ticks;
 }
 
 QString GraphDescription(const GraphModel &model)

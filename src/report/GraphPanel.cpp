@@ -94,8 +94,7 @@ void GraphPanel::UpdateScrollBarVisible()
 
 SelectFrame::Context GraphPanel::SelectorContext()
 {
-    return SelectFrame::Context{state_, channelCount_,
-                                [this] { return graph_.Model().NumPoints(); },
+    return SelectFrame::Context{state_, channelCount_, [this] { return graph_.ViewPoints(); },
                                 [this] { graph_.RedrawGraph(); }, messages_};
 }
 

@@ -52,8 +52,8 @@ public:
     // on the last page): its values in the report's data type go to the graph's DynUpdate.
     void RecordAppended(const QByteArray &block, int32_t n);
     void GraphPageChanged(int page) { graph_.GraphPageChanged(page); }
-    // What the channel selector works on: the report state, the chart's point count for the
-    // point limit, and the redraw after "&Apply".
+    // What the channel selector works on: the report state, the points the view's redraw
+    // plots for the point limit, and the redraw after "&Apply".
     SelectFrame::Context SelectorContext();
     // Draws the grid as it stands into `target` of the painter's device (the printer's page),
     // through a chart of the target's shape: the chart on the screen is not touched.

@@ -1,5 +1,7 @@
 #include "report/GraphPointAxis.h"
 
+#include "report/GraphModel.h"
+
 #include <QChart>
 #include <QFontMetrics>
 #include <QPainter>
@@ -62,14 +64,6 @@ int GraphPointAxis::BandHeight() const
     return MajorTick + Gap + LabelBand() + Gap + QFontMetrics(titleFont_).height() + Gap;
 }
 
-qreal GraphPointAxis::PointX(int point) const
-{
-    const QRectF plot = chart_->plotArea();
-    const int n = std::max<int>(static_cast<int>(labels_.size()), 1);
-    // The axis runs from half a point before the first to half a point after the last.
-    return plot.left() + (point - 0.5) * plot.width() / n;
-}
-
 QRectF GraphPointAxis::boundingRect() const
 {
     const QRectF plot = chart_->plotArea();
@@ -88,13 +82,14 @@ void GraphPointAxis::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     const int band = LabelBand();
     const qreal top = plot.bottom();
     painter->drawLine(QPointF(plot.left(), top), QPointF(plot.right(), top));
-    for (int p = 1; p <= labels_.size(); ++p) {
-        const qreal x = PointX(p);
-        const QString &label = labels_[p - 1];
+    for (const report::PointTick &tick :
+         report::PointAxisTicks(labels_, plot.left(), plot.width())) {
+        const qreal x = tick.X;
         painter->drawLine(QPointF(x, top),
-                          QPointF(x, top + (label.isEmpty() ? MinorTick : MajorTick)));
-        if (label.isEmpty())
+                          QPointF(x, top + (tick.Labelled ? MajorTick : MinorTick)));
+        if (!tick.Labelled)
             continue;
+        const QString &label = labels_[tick.Point - 1];
         painter->save();
         painter->translate(x, top + MajorTick + Gap);
         painter->rotate(-90);

@@ -1,7 +1,8 @@
 // The graph's horizontal axis below the plot area: a tick at every point (long where the
-// point has a label, short where it has none), the points' labels turned upright, and the
-// axis title. Qt's own axes lay rich text out for every label on every change, which costs
-// more than the rest of a refill; this item draws plain text at paint time.
+// point has a label, short where it has none, and only the long ones where short ticks would
+// merge), the points' labels turned upright, and the axis title. Qt's own axes lay rich text out
+// for every label on every change, which costs more than the rest of a refill; this item draws
+// plain text at paint time.
 #pragma once
 
 #include <QFont>
@@ -26,8 +27,6 @@ public:
     int BandHeight() const;
     // The plot area moved or changed its size.
     void PlotChanged();
-    // Where point `point` stands horizontally, in the chart's coordinates.
-    qreal PointX(int point) const;
 
     QRectF boundingRect() const override;
     void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;

@@ -27,7 +27,7 @@ public:
     {
         ReportState &State;
         int ChannelCount;
-        std::function<int()> NumPoints; // the chart's point count, for the point limit
+        std::function<int()> NumPoints; // the points the view's redraw plots, for the limit
         std::function<void()> Redraw;   // RedrawGraph after "&Apply"
         MessageSeam &Messages;
     };

@@ -132,8 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     block += line.toByteArray() + "\r\n";
             }
             const std::array<float, 8> values = LiveValuesOfBlock(block, state, channels);
+            // A field without a number is NoReading; none is infinite.
             for (const float v : values)
-                FUZZ_CHECK(std::isfinite(v), QStringLiteral("a live value of %1").arg(v));
+                FUZZ_CHECK(!std::isinf(v), QStringLiteral("a live value of %1").arg(v));
             for (const QByteArrayView line : SplitLines(block))
                 state.Pages.Last().Append(line);
             graph.DynUpdate(values, static_cast<int32_t>(record));

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace korvalen::report {
@@ -196,6 +198,51 @@ TEST(GraphFill, EdgeCasesOfTheRecordWindows)
     }
 }
 
+// Regression: a record whose field read "NA", "N/A" or "Error" went into the grid as 0, and its
+// set's line dropped to the axis and back. The point is left without a value, the line breaks
+// there, and a click there says the record holds none.
+TEST(GraphFill, AFieldWithoutANumberBreaksItsSetsLineInsteadOfReadingZero)
+{
+    for (const char *text : {"NA", "N/A", "Error"}) {
+        for (const bool live : {false, true}) {
+            SCOPED_TRACE(std::string(text) + (live ? " live" : " loaded"));
+            const test::GridEdit edit = [text](int record, ReadingGrid &grid) {
+                if (record == 5)
+                    grid[0].MilliVolts = QString::fromLatin1(text);
+            };
+            ReportState state = LoadedState(MixedChannels(), 4, live ? 0 : 20, {}, edit);
+            test::FakeMessages messages;
+            GraphDriver graph(state, 4, messages);
+            if (live) {
+                state.ReportOnDataFile = true;
+                state.ReportAutoUpdate = true;
+                for (int n = 1; n <= 20; ++n) {
+                    const QByteArray block = test::BlockOf(MixedChannels(), 4, n, {}, edit);
+                    test::AppendBlock(state, block);
+                    graph.DynUpdate(LiveValuesOfBlock(block, state, 4), n);
+                }
+            } else {
+                graph.InitGraphDraw(QString());
+            }
+            const GraphModel &m = graph.Model();
+            EXPECT_EQ(ValuedRuns(m, 1), "1-4,6-20");
+            EXPECT_TRUE(m.IsMissing(1, 5));
+            EXPECT_EQ(ValuedRuns(m, 2), "1-20") << "the other sets keep their point";
+            EXPECT_EQ(PointClickText(m, TypeMilliVolts, 1, 5),
+                      QStringLiteral("Chan. 1, Record 5, no value"));
+            graph.PointClicked(1, 5);
+            EXPECT_EQ(messages.LastPrompt(), QStringLiteral("Chan. 1, Record 5, no value"));
+        }
+    }
+    // A point without a record (the fill-up of a short page) is no click on anything.
+    ReportState state = LoadedState(MixedChannels(), 4, 7);
+    test::FakeMessages messages;
+    GraphDriver graph(state, 4, messages);
+    graph.InitGraphDraw(QString());
+    EXPECT_FALSE(graph.Model().IsMissing(1, 8));
+    EXPECT_EQ(PointClickText(graph.Model(), TypeMilliVolts, 1, 8), std::nullopt);
+}
+
 TEST(GraphFill, TickSpacingFollowsThePointCount)
 {
     const std::pair<int, int> cases[] = {{0, 1},    {54, 1},    {55, 5},   {109, 5},
@@ -205,6 +252,42 @@ TEST(GraphFill, TickSpacingFollowsThePointCount)
         EXPECT_EQ(TickSpacing(points), tick) << points;
 }
 
+// Regression: Full view of 1,499 points gave every point a short tick, a third of a pixel
+// apart, and they merged into a thick black bar. Where short ticks would stand closer than
+// 3 pixels only the labelled points get one.
+TEST(GraphFill, ShortTicksGiveWayWhereTheyWouldStandCloserThanThreePixels)
+{
+    const struct
+    {
+        int points;
+        double width;
+        int ticks;
+        bool everyPoint;
+    } cases[] = {
+        {50, 500.0, 50, true},     // 10 pixels apart
+        {200, 600.0, 200, true},   // 3 pixels apart
+        {201, 600.0, 41, false},   // labels every 5th record, and the first
+        {1499, 560.0, 50, false},  // labels every 30th
+        {1499, 1000.0, 50, false}, // the print's chart
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.points);
+        QStringList labels;
+        const int t = TickSpacing(c.points);
+        for (int p = 1; p <= c.points; ++p)
+            labels << (p == 1 || p % t == 0 ? QString::number(p) : QString());
+        const std::vector<PointTick> ticks = PointAxisTicks(labels, 40.0, c.width);
+        ASSERT_EQ(static_cast<int>(ticks.size()), c.ticks);
+        const double step = c.width / c.points;
+        for (const PointTick &tick : ticks) {
+            EXPECT_DOUBLE_EQ(tick.X, 40.0 + (tick.Point - 0.5) * step);
+            EXPECT_EQ(tick.Labelled, !labels[tick.Point - 1].isEmpty());
+            EXPECT_TRUE(c.everyPoint || tick.Labelled) << tick.Point;
+        }
+    }
+    EXPECT_TRUE(PointAxisTicks(QStringList(), 0.0, 500.0).empty());
+}
+
 TEST(GraphFill, LiveValuesCarryTheReportsDataType)
 {
     test::TestChannels channels = MixedChannels();
@@ -212,35 +295,52 @@ TEST(GraphFill, LiveValuesCarryTheReportsDataType)
     ReportState state = LoadedState(channels, 4, 0);
     // A comment that names units is never taken for a unit's line.
     const QByteArray block = test::BlockOf(channels, 4, 12, QStringLiteral("pH mV ppm \u00B0C"));
+    const float no = NoReading;
     const struct
     {
         int16_t type;
         std::array<float, 8> values;
     } cases[] = {
         {TypeMilliVolts, {1120, 2120, 3120, 0, 0, 0, 0, 0}},
-        {TypePH, {0, 2.12f, 0, 0, 0, 0, 0, 0}}, // "N/A" on the ion channels reads 0
-        {TypePpm, {12.1f, 0, 12.3f, 0, 0, 0, 0, 0}},
-        {TypeMolPerLitre, {1e-4f, 0, 3e-4f, 0, 0, 0, 0, 0}},
+        {TypePH, {no, 2.12f, no, 0, 0, 0, 0, 0}}, // "N/A" on the ion channels is no reading
+        {TypePpm, {12.1f, no, 12.3f, 0, 0, 0, 0, 0}},
+        {TypeMolPerLitre, {1e-4f, no, 3e-4f, 0, 0, 0, 0, 0}},
         // Sensor 1 from channel 1 (not channel 2), sensor 2 from channel 3; sensor 3 belongs
-        // only to channel 4, which has no electrode and reads "NA".
+        // only to channel 4, which has no electrode: never read.
         {TypeTemperature, {21.012f, 23.012f, 0, 0, 0, 0, 0, 0}},
     };
     for (const auto &c : cases) {
         state.DataType = c.type;
         const std::array<float, 8> values = LiveValuesOfBlock(block, state, 4);
-        for (size_t i = 0; i < 8; ++i)
-            EXPECT_FLOAT_EQ(values[i], c.values[i]) << "type " << c.type << " slot " << i;
+        for (size_t i = 0; i < 8; ++i) {
+            if (std::isnan(c.values[i])) {
+                EXPECT_TRUE(std::isnan(values[i])) << "type " << c.type << " slot " << i;
+            } else {
+                EXPECT_FLOAT_EQ(values[i], c.values[i]) << "type " << c.type << " slot " << i;
+            }
+        }
     }
 }
 
 // Regression: a value beyond the single-float range went into the grid as infinite, and the
-// chart's scale became NaN.
+// chart's scale became NaN. Neither it nor a field without a number is a reading.
 TEST(GraphFill, ANumberBeyondTheFloatRangeIsNoValue)
 {
-    const QByteArrayView line("mV             \t1E39        \t-3.4E38      \t-1e39");
-    const float values[] = {0.0f, -3.4e38f, 0.0f};
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(FieldValue(line, i), values[i]) << i;
+    const QByteArrayView line("mV             \t1E39        \t-3.4E38      \t-1e39       "
+                              "\t -.5        \tNA          \t");
+    const struct
+    {
+        int field;
+        std::optional<float> value; // nothing: no reading
+    } cases[] = {{0, {}}, {1, -3.4e38f}, {2, {}}, {3, -0.5f}, {4, {}}, {5, {}}, {6, {}}};
+    for (const auto &c : cases) {
+        const float v = FieldValue(line, c.field);
+        if (c.value) {
+            EXPECT_EQ(v, *c.value) << c.field;
+        } else {
+            EXPECT_TRUE(std::isnan(v)) << c.field << " reads " << v;
+        }
+    }
 }
 
 } // namespace

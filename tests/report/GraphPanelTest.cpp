@@ -9,16 +9,21 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QImage>
 #include <QLegend>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QMessageBox>
+#include <QPainter>
+#include <QScreen>
 #include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace korvalen {
 namespace {
@@ -66,6 +71,195 @@ TEST(GraphPanel, ARefillReachesTheSeriesWithoutThePointsThatHaveNoValue)
     EXPECT_EQ(chart->Points()->Labels().last(), QStringLiteral("100"));
     EXPECT_EQ(chart->accessibleDescription(),
               QStringLiteral("Graph of Ch. 1, Ch. 2, Ch. 3 in mV, record 51"));
+}
+
+// Regression: a record reading "NA", "N/A" or "Error" drew a spike down to 0 on the screen and
+// in print. Its set's line breaks there, the value axis does not reach down to 0 for it, and
+// a click in the break says the record has no value.
+TEST(GraphPanel, ARecordWithoutAValueBreaksTheLineAndAClickThereSaysSo)
+{
+    ReportState state = LoadedState(MixedChannels(), 4, 20, {}, [](int record, ReadingGrid &grid) {
+        if (record == 5)
+            grid[0].MilliVolts = QStringLiteral("Error");
+    });
+    test::FakeMessages messages;
+    GraphPanel panel(state, 4, messages);
+    panel.resize(640, 400);
+    panel.show();
+    panel.InitGraphDraw(QString());
+    QApplication::processEvents();
+
+    GraphChart *chart = panel.Chart();
+    const QList<QList<QPointF>> runs = chart->Runs(1);
+    ASSERT_EQ(runs.size(), 2);
+    EXPECT_EQ(runs[0].size(), 4);
+    EXPECT_EQ(runs[0].last(), QPointF(4, MilliVoltsOf(4, 1)));
+    EXPECT_EQ(runs[1].first(), QPointF(6, MilliVoltsOf(6, 1)));
+    EXPECT_EQ(runs[1].size(), 15);
+    EXPECT_EQ(chart->Runs(2).size(), 1);
+    EXPECT_GT(chart->AxisY()->min(), 0.0) << "nothing is drawn at 0";
+    // Each set shows one legend entry however many pieces its line has.
+    int legends = 0;
+    for (QLegendMarker *marker : chart->chart()->legend()->markers())
+        legends += marker->isVisible() ? 1 : 0;
+    EXPECT_EQ(legends, 3);
+
+    const QPoint gap = (chart->PositionOf(1, 4) + chart->PositionOf(1, 6)) / 2;
+    QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, gap);
+    ASSERT_EQ(messages.Shown.size(), 1);
+    EXPECT_EQ(messages.LastPrompt(), QStringLiteral("Chan. 1, Record 5, no value"));
+    // Away from where the line would run is no click on it.
+    QTest::mouseClick(chart->viewport(), Qt::LeftButton, {}, gap + QPoint(0, 30));
+    EXPECT_EQ(messages.Shown.size(), 1);
+}
+
+// Regression: a set took its colour from its place among the chosen sets, so unticking
+// channel 2 turned channel 3 from green to orange. A channel, and a sensor, keeps one colour.
+TEST(GraphPanel, EachChannelAndSensorKeepsItsColourOnTheScreenAndInPrint)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ReportState &)> choose;
+        std::vector<std::pair<QString, int>> sets; // legend, and whose colour it has
+    } cases[] = {
+        {"every channel",
+         [](ReportState &) {},
+         {{QStringLiteral("Ch. 1"), 1},
+          {QStringLiteral("Ch. 2"), 2},
+          {QStringLiteral("Ch. 3"), 3}}},
+        {"channel 2 unticked",
+         [](ReportState &s) { s.ChanSelected[2] = false; },
+         {{QStringLiteral("Ch. 1"), 1}, {QStringLiteral("Ch. 3"), 3}}},
+        {"sensor 2 alone",
+         [](ReportState &s) {
+             s.DataType = TypeTemperature;
+             s.ChanSelected = {false, false, true};
+         },
+         {{QStringLiteral("Temp. 2"), 2}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportState state = LoadedState(MixedChannels(), 4, 60);
+        test::FakeMessages messages;
+        GraphPanel panel(state, 4, messages);
+        panel.InitGraphDraw(QString());
+        c.choose(state);
+        panel.RedrawGraph();
+        QImage page(900, 600, QImage::Format_RGB32);
+        page.fill(Qt::white);
+        {
+            QPainter painter(&page);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            panel.RenderForPrint(painter, page.rect());
+        }
+        std::array<int, 9> printed{}; // pixels of each channel's colour
+        for (int y = 0; y < page.height(); ++y) {
+            for (int x = 0; x < page.width(); ++x) {
+                for (int n = 1; n <= 8; ++n)
+                    printed[static_cast<size_t>(n)] +=
+                        page.pixel(x, y) == GraphChart::ColourOf(n).rgb() ? 1 : 0;
+            }
+        }
+        for (size_t s = 0; s < c.sets.size(); ++s) {
+            QLineSeries *series = panel.Chart()->Series(static_cast<int>(s) + 1);
+            const QColor colour = GraphChart::ColourOf(c.sets[s].second);
+            EXPECT_EQ(series->name(), c.sets[s].first);
+            EXPECT_EQ(series->pen().color(), colour) << s;
+            EXPECT_EQ(panel.Chart()->chart()->legend()->markers(series).first()->brush().color(),
+                      colour);
+        }
+        for (int n = 1; n <= 3; ++n) {
+            const bool plotted = std::any_of(c.sets.begin(), c.sets.end(),
+                                             [n](const auto &set) { return set.second == n; });
+            EXPECT_EQ(printed[static_cast<size_t>(n)] > 0, plotted) << "colour of " << n;
+        }
+    }
+}
+
+// The chart as the screen shows it: the window's backing store, where a repaint that missed
+// part of the chart leaves the old pixels.
+QImage OnScreen(const QWidget *chart)
+{
+    for (int i = 0; i < 3; ++i)
+        QApplication::processEvents();
+    const QPoint at = chart->mapTo(chart->window(), QPoint(0, 0));
+    return chart->screen()
+        ->grabWindow(chart->window()->winId(), at.x(), at.y(), chart->width(), chart->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// Pixels that differ by more than antialiasing noise.
+int DifferentPixels(const QImage &a, const QImage &b)
+{
+    if (a.size() != b.size())
+        return a.width() * a.height();
+    int count = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y);
+            const QRgb q = b.pixel(x, y);
+            const int d = std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) +
+                          std::abs(qBlue(p) - qBlue(q));
+            count += d > 48 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Regression: after a scroll, a page change or a new choice of channels the old lines stayed
+// on the screen as faint dashed trails: the line series paint their point markers beyond the
+// rectangles they report, and only those rectangles were repainted. The chart after each change
+// is the chart drawn afresh at the same place.
+TEST(GraphPanel, ARefillLeavesNoGhostOfTheLinesBefore)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void(ReportState &, GraphPanel &)> change;
+    } cases[] = {
+        {"scroll",
+         [](ReportState &, GraphPanel &panel) {
+             for (int i = 0; i < 3; ++i) {
+                 panel.HScroll()->triggerAction(QScrollBar::SliderPageStepAdd);
+                 OnScreen(panel.Chart());
+             }
+         }},
+        {"page change", [](ReportState &, GraphPanel &panel) { panel.GraphPageChanged(1); }},
+        {"channel unticked",
+         [](ReportState &state, GraphPanel &panel) {
+             state.ChanSelected[2] = false;
+             panel.RedrawGraph();
+         }},
+    };
+    // Channel 3 reads the same in every record: a flat line, whose every marker stood out.
+    const test::GridEdit flat = [](int, ReadingGrid &grid) {
+        grid[2].MilliVolts = QStringLiteral("3112.5");
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ReportState state = LoadedState(MixedChannels(), 4, 120, {}, flat);
+        state.Pages.AddPage();
+        for (int r = 121; r <= 170; ++r)
+            test::AppendBlock(state, test::BlockOf(MixedChannels(), 4, r, {}, flat));
+        test::FakeMessages messages;
+        GraphPanel panel(state, 4, messages);
+        panel.resize(640, 400);
+        panel.InitGraphDraw(QString());
+        panel.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel));
+        OnScreen(panel.Chart());
+        c.change(state, panel);
+        const QImage shown = OnScreen(panel.Chart());
+
+        GraphChart fresh;
+        fresh.resize(panel.Chart()->size());
+        fresh.Draw(panel.Graph().Model());
+        fresh.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&fresh));
+        EXPECT_EQ(DifferentPixels(shown, OnScreen(&fresh)), 0);
+    }
 }
 
 TEST(GraphPanel, TheScrollBarMovesTheRecordsAndTheCaption)

@@ -1,6 +1,7 @@
 // A measurement file's pages built in memory from the real record blocks, for the graph and
 // selector tests. Channel c (1-based) of record r reads r * 10 + c * 1000 mV, pH r / 100 + c, ppm
-// r + c / 10, mol/l c E-04 and 20 + c + r / 1000 degrees C, unless a test sets a text itself.
+// r + c / 10, mol/l c E-04 and 20 + c + r / 1000 degrees C, unless a test sets a text itself
+// (a comment, or a reading through a GridEdit).
 #pragma once
 
 #include "measurefile/MeasureFormat.h"
@@ -56,10 +57,16 @@ inline HeadFlags FlagsOf(const TestChannels &channels)
     return flags;
 }
 
+// Changes the readings of record `record` before its block is written.
+using GridEdit = std::function<void(int record, ReadingGrid &grid)>;
+
 inline QByteArray BlockOf(const TestChannels &channels, int channelCount, int record,
-                          const QString &comment = QString())
+                          const QString &comment = QString(), const GridEdit &edit = {})
 {
-    return RecordBlock(record, comment, GridOf(channels, record), channelCount, FlagsOf(channels),
+    ReadingGrid grid = GridOf(channels, record);
+    if (edit)
+        edit(record, grid);
+    return RecordBlock(record, comment, grid, channelCount, FlagsOf(channels),
                        QDateTime(QDate(2026, 3, 5), QTime(9, 0, 0)));
 }
 
@@ -72,9 +79,10 @@ inline void AppendBlock(ReportState &state, const QByteArray &block)
 
 // The report state after loading a file of `records` records: the head on page 0, the kinds
 // and sensors of the head, every channel with an electrode chosen, mV. `comment` gives a
-// record's comment.
+// record's comment, `edit` changes its readings.
 inline ReportState LoadedState(const TestChannels &channels, int channelCount, int records,
-                               const std::function<QString(int)> &comment = {})
+                               const std::function<QString(int)> &comment = {},
+                               const GridEdit &edit = {})
 {
     ReportState state;
     state.ReportPath = QStringLiteral("/data/run.4ch");
@@ -90,7 +98,8 @@ inline ReportState LoadedState(const TestChannels &channels, int channelCount, i
             i < channelCount && channels[static_cast<size_t>(i)].Kind != KindNone;
     }
     for (int r = 1; r <= records; ++r)
-        AppendBlock(state, BlockOf(channels, channelCount, r, comment ? comment(r) : QString()));
+        AppendBlock(state,
+                    BlockOf(channels, channelCount, r, comment ? comment(r) : QString(), edit));
     state.PageRecordCount = records;
     return state;
 }

@@ -3,10 +3,13 @@
 // search.
 #include "ReportWindowFixture.h"
 
+#include "printing/PrintJob.h"
+#include "printing/frmPrint.h"
 #include "report/GraphPointAxis.h"
 #include "report/frmSrch.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +55,58 @@ TEST_F(ReportWindowTest, FullAndNormalViewRefillTheChartWithinThePointLimit)
     EXPECT_EQ(Series(1)->count(), 50);
     EXPECT_TRUE(ScrollShown());
     EXPECT_EQ(draws.size(), 2);
+}
+
+// Regression: a graph print leaves the chart at 50 points, and the selector then checked 50 ×
+// its boxes instead of the records Full view draws: 700 records × 3 channels were drawn.
+TEST_F(ReportWindowTest, AfterAGraphPrintTheSelectorCountsTheRecordsFullViewShows)
+{
+    Make();
+    Open(Write(QStringLiteral("run.4ch"), 700));
+    const auto select = [this](std::initializer_list<int> boxes) {
+        OnModal<frmCommon>([boxes](frmCommon *window) {
+            SelectFrame *frame = window->fraSelect();
+            for (int i = 0; i < 3; ++i) {
+                const bool wanted = std::find(boxes.begin(), boxes.end(), i) != boxes.end();
+                if (frame->Box(i)->isChecked() != wanted)
+                    QTest::mouseClick(frame->Box(i), Qt::LeftButton);
+            }
+            QTest::mouseClick(frame->Button(0), Qt::LeftButton);
+        });
+        report->mnuView(3)->trigger();
+    };
+    select({0});
+    report->mnuView(0)->trigger(); // Full view of channel 1: 700 points
+    ASSERT_EQ(state->Report.ViewMode, 0);
+
+    // "&Print..." of records 1..10 as a graph into a PDF file.
+    messages.FileAnswers.push_back(dir.File(QStringLiteral("graph.pdf")));
+    OnModal<frmPrint>([](frmPrint *dialog) {
+        const auto child = [dialog](const char *name) {
+            return dialog->findChild<QWidget *>(QLatin1String(name));
+        };
+        auto *printer = static_cast<QComboBox *>(child("cboPrinter"));
+        printer->setCurrentIndex(printer->findText(printing::PdfFileChoice));
+        static_cast<QRadioButton *>(child("optPrintOpt0"))->click();
+        static_cast<QLineEdit *>(child("txtRange0"))->setText(QStringLiteral("1"));
+        static_cast<QLineEdit *>(child("txtRange1"))->setText(QStringLiteral("10"));
+        static_cast<QPushButton *>(child("cmdPrint0"))->click();
+    });
+    report->mnuFile(5)->trigger();
+    ASSERT_TRUE(QFile::exists(dir.File(QStringLiteral("graph.pdf"))));
+    ASSERT_EQ(Chart().NumPoints(), 50);
+
+    messages.Clear();
+    draws.clear();
+    select({0, 1, 2}); // 700 × 3 points
+    EXPECT_EQ(messages.LastPrompt(), report::TooManyPointsMessage);
+    EXPECT_TRUE(draws.isEmpty());
+    EXPECT_FALSE(state->Report.ChanSelected[2]);
+    select({0, 1}); // 700 × 2 points are within the limit
+    EXPECT_EQ(messages.Shown.size(), 1);
+    ASSERT_EQ(draws.size(), 1);
+    EXPECT_EQ(draws[0].Points, 700);
+    EXPECT_EQ(Chart().NumSets(), 2);
 }
 
 TEST_F(ReportWindowTest, ThePageTabsMoveTheGraphToTheirPage)

@@ -190,7 +190,8 @@ TEST_F(ReportUpdateTest, UpdateAutoAddsEachRecordToTheChartAndBeginsANewBlockAtR
     EXPECT_EQ(Chart().Labels.last(), QStringLiteral("100"));
     EXPECT_EQ(Series(1)->count(), 1);
     EXPECT_EQ(Series(1)->at(0), QPointF(1, -1.5));
-    EXPECT_EQ(Series(3)->count(), 1);
+    // The recorder's channel 3 reads "NA": no point at 0, a break in its line.
+    EXPECT_EQ(Series(3)->count(), 0);
     EXPECT_FALSE(ScrollShown());
 }
 
