@@ -6,7 +6,9 @@
 #include <QRandomGenerator>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -131,38 +133,146 @@ void SyncFolderOf(const QString &path)
     Close(fd);
 }
 
-void AppendFileLines(const QString &source, const QString &target)
+namespace {
+
+// What AppendFileLines writes for a source, a piece at a time. Lines the writers made end in
+// CR LF already; a bare LF gets its CR and an unfinished last line its CR LF, so the next block
+// starts on a line of its own.
+class CrLfLines
 {
-    const int in = Open(source, O_RDONLY);
-    if (in < 0)
-        throw FileError("open", source, errno);
+public:
+    CrLfLines(int fd, const QString &path)
+        : fd_(fd)
+        , path_(path)
+        , chunk_(ChunkSize, Qt::Uninitialized)
+    {
+    }
+
+    // The next piece; empty once the source is through. Throws FileError.
+    const QByteArray &Next()
+    {
+        piece_.clear();
+        if (done_)
+            return piece_;
+        const ssize_t n = Read(fd_, chunk_.data(), ChunkSize);
+        if (n < 0)
+            throw FileError("read", path_, errno);
+        if (n == 0) {
+            done_ = true;
+            if (previous_ != '\n')
+                piece_ = QByteArrayLiteral("\r\n");
+            return piece_;
+        }
+        piece_.reserve(n + n / 8);
+        const char *from = chunk_.constData();
+        const char *const end = from + n;
+        while (from < end) {
+            const char *lf = static_cast<const char *>(std::memchr(from, '\n', end - from));
+            if (!lf) {
+                piece_.append(from, end - from);
+                break;
+            }
+            const char before = lf > from ? lf[-1] : previous_;
+            piece_.append(from, lf - from);
+            if (before != '\r')
+                piece_.append('\r');
+            piece_.append('\n');
+            from = lf + 1;
+        }
+        previous_ = end[-1];
+        return piece_;
+    }
+
+    static constexpr qint64 ChunkSize = 1 << 16;
+
+private:
+    int fd_;
+    QString path_;
+    QByteArray chunk_;
+    QByteArray piece_;
+    char previous_ = '\n';
+    bool done_ = false;
+};
+
+int OpenForReading(const QString &path)
+{
+    const int fd = Open(path, O_RDONLY);
+    if (fd < 0)
+        throw FileError("open", path, errno);
+    return fd;
+}
+
+} // namespace
+
+void DurableFile::CutBack(qint64 length)
+{
+    if (length >= sizeBefore_)
+        return;
+    if (Ftruncate(fd_, length) != 0)
+        Fail("write", errno);
+    sizeBefore_ = length;
+}
+
+void AppendFileLines(const QString &source, const QString &target, const AppendJournal &journal)
+{
+    const int in = OpenForReading(source);
     const auto closeIn = qScopeGuard([in] { Close(in); });
     DurableFile out(target, DurableFile::Mode::Append);
-    // Lines the writers made end in CR LF already; a bare LF gets its CR and an unfinished last
-    // line its CR LF, so the next block starts on a line of its own.
-    constexpr qint64 ChunkSize = 1 << 16;
-    QByteArray chunk(ChunkSize, Qt::Uninitialized);
-    QByteArray converted;
-    char previous = '\n';
-    while (true) {
-        const ssize_t n = Read(in, chunk.data(), ChunkSize);
-        if (n < 0)
-            throw FileError("read", source, errno);
-        if (n == 0)
-            break;
-        converted.clear();
-        converted.reserve(n + n / 8);
-        for (const char c : QByteArrayView(chunk.constData(), n)) {
-            if (c == '\n' && previous != '\r')
-                converted.append('\r');
-            converted.append(c);
-            previous = c;
-        }
-        out.Write(converted);
-    }
-    if (previous != '\n')
-        out.Write(QByteArrayLiteral("\r\n"));
+    if (journal.CutTo >= 0)
+        out.CutBack(journal.CutTo);
+    if (journal.Started)
+        journal.Started(out.SizeBefore());
+    CrLfLines lines(in, source);
+    for (const QByteArray *piece = &lines.Next(); !piece->isEmpty(); piece = &lines.Next())
+        out.Write(*piece);
     out.Commit();
+}
+
+bool HoldsStartOfLines(const QString &target, qint64 offset, const QString &source)
+{
+    const qint64 size = FileSize(target);
+    if (size < offset)
+        return false; // also when it is missing
+    const int in = OpenForReading(source);
+    const auto closeIn = qScopeGuard([in] { Close(in); });
+    const int held = OpenForReading(target);
+    const auto closeHeld = qScopeGuard([held] { Close(held); });
+
+    CrLfLines lines(in, source);
+    QByteArray expected;
+    qsizetype at = 0; // in `expected`
+    bool ours = true; // false from the first byte that differs: only NULs may follow then
+    QByteArray buffer(CrLfLines::ChunkSize, Qt::Uninitialized);
+    for (qint64 position = offset; position < size;) {
+        const ssize_t n = PRead(held, buffer.data(), buffer.size(), position);
+        if (n < 0)
+            throw FileError("read", target, errno);
+        if (n == 0)
+            break; // cut shorter meanwhile: what is there was compared
+        position += n;
+        for (qsizetype i = 0; i < n;) {
+            if (ours && at == expected.size()) {
+                expected = lines.Next();
+                at = 0;
+                ours = !expected.isEmpty(); // longer than the whole append
+            }
+            if (!ours) {
+                if (std::any_of(buffer.cbegin() + i, buffer.cbegin() + n,
+                                [](char c) { return c != '\0'; }))
+                    return false;
+                break;
+            }
+            const qsizetype run = std::min<qsizetype>(n - i, expected.size() - at);
+            const auto differs = std::mismatch(buffer.cbegin() + i, buffer.cbegin() + i + run,
+                                               expected.cbegin() + at);
+            const qsizetype same = differs.first - (buffer.cbegin() + i);
+            i += same;
+            at += same;
+            if (same < run)
+                ours = false;
+        }
+    }
+    return true;
 }
 
 void MakeFolder(const QString &folder, mode_t mode)

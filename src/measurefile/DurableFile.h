@@ -8,6 +8,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <sys/types.h>
 
 namespace korvalen::measure {
@@ -44,6 +45,11 @@ public:
     void Write(const QByteArray &bytes);
     // Flushes to the disk (and the folder entry of a file this session created) and closes.
     void Commit();
+    // Cuts the file back to `length`, if it is shorter than the size the session began with;
+    // from then on that is the size a rollback cuts back to.
+    void CutBack(qint64 length);
+    // What the file held when the session began (or was cut back to).
+    qint64 SizeBefore() const { return sizeBefore_; }
 
 private:
     [[noreturn]] void Fail(const char *what, int error);
@@ -71,9 +77,31 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode =
 // (some file systems cannot sync a folder).
 void SyncFolderOf(const QString &path);
 
+// How an append that must happen exactly once goes about it; the journal itself lives in the
+// note beside the source (TempRecordParts.h).
+struct AppendJournal
+{
+    // >= 0: the target's bytes from here on are an earlier attempt at this same append, cut
+    // away before it starts again.
+    qint64 CutTo = -1;
+    // Called once the target is open (and cut), with its length, before the first byte goes
+    // in. When it throws, the target is left as it was.
+    std::function<void(qint64 length)> Started;
+};
+
 // Appends the lines of `source` to `target` (creating it), each ending in CR LF, then flushes
-// the target to the disk. Throws FileError; the target then holds nothing of `source`.
-void AppendFileLines(const QString &source, const QString &target);
+// the target to the disk. Throws FileError; the target then holds nothing of `source` (and,
+// after a cut, nothing of the earlier attempt either).
+void AppendFileLines(const QString &source, const QString &target,
+                     const AppendJournal &journal = {});
+
+// Whether the bytes of `target` from `offset` to its end are the beginning of what
+// AppendFileLines(source, target) writes: an append that the end of a run cut short, or one
+// that ended before its source was removed. NUL bytes after that beginning count as part of it
+// (a machine that loses its power can leave them at the end of a file that was growing). False
+// when the target is missing or shorter than `offset`. Throws FileError when a file cannot be
+// read.
+bool HoldsStartOfLines(const QString &target, qint64 offset, const QString &source);
 
 // Creates the folder, and the folders above it that are missing (those as mkdir -p makes them);
 // the folder itself gets `mode` (less the umask). Throws FileError ("Cannot create the folder

@@ -22,16 +22,6 @@ using namespace measure;
 
 namespace {
 
-// The lines of `temp` go to the end of `data`, then `temp` goes. A missing or empty `temp`
-// brings nothing. Throws RunError; `data` then holds nothing of `temp`.
-void AppendAndRemove(const QString &temp, const QString &data)
-{
-    if (FileSize(temp) > 0)
-        AppendFileLines(temp, data);
-    DiscardAppended(temp);
-    SyncFolderOf(temp);
-}
-
 std::unique_ptr<QLockFile> LockOrThrow(const QString &path)
 {
     auto lock = NewLock(path);
@@ -84,6 +74,43 @@ LockedFile CreateLocked(const QString &folder, const QString &prefix)
 
 } // namespace
 
+void measure::AppendOnce(const QString &source, const QString &target, NoteAfter after)
+{
+    const QString notePath = TempRecordFile::NotePathOf(source);
+    Note note;
+    // Without it nobody could tell whether the measurement file already holds part of these.
+    if (!ReadNote(notePath, note))
+        throw RunError(fileops::FailureText("read", notePath, errno));
+    if (FileSize(source) > 0) {
+        AppendJournal journal;
+        // Only bytes that are a copy of these lines are taken out again: an append of an
+        // earlier batch whose note could not be renewed stays.
+        if (note.Target == target && note.AppendFrom >= 0 &&
+            HoldsStartOfLines(target, note.AppendFrom, source))
+            journal.CutTo = note.AppendFrom;
+        journal.Started = [&](qint64 length) {
+            if (note.Target != target || note.AppendFrom != length) {
+                note = {target, length};
+                WriteNote(notePath, note);
+            }
+        };
+        AppendFileLines(source, target, journal);
+    }
+    DiscardAppended(source);
+    SyncFolderOf(source);
+    if (FileSize(source) > 0)
+        return; // still there: the note tells the next flush or start that they arrived
+    if (after == NoteAfter::Removed) {
+        TryRemove(notePath);
+    } else if (note.Target != target || note.AppendFrom >= 0) {
+        try {
+            WriteNote(notePath, {target, -1});
+        } catch (const RunError &) {
+            // The next batch begins otherwise than this one, so its append takes nothing out.
+        }
+    }
+}
+
 QString RecordingFolder()
 {
     QString base = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -111,6 +138,7 @@ TempRecordFile::TempRecordFile(const QString &folder, const QString &prefix)
     MakeFolder(folder, S_IRWXU);
     LockedFile made = CreateLocked(folder, prefix);
     path_ = made.Path;
+    keptStem_ = path_;
     lock_ = std::move(made.Lock);
 }
 
@@ -126,19 +154,19 @@ void TempRecordFile::SetTarget(const QString &dataFileName)
 {
     const QString target =
         dataFileName.isEmpty() ? QString() : QFileInfo(dataFileName).absoluteFilePath();
-    QString previous;
+    Note previous;
     // Without it nobody could tell whether the waiting records belong to another file.
     if (!ReadNote(NotePathOf(path_), previous))
         throw RunError(fileops::FailureText("read", NotePathOf(path_), errno));
     // Records whose flush failed still belong to the previous file; the head of the next one
     // would overwrite them.
-    if (!previous.isEmpty() && previous != target && FileSize(path_) > 0)
-        Keep(previous);
+    if (!previous.Target.isEmpty() && previous.Target != target && FileSize(path_) > 0)
+        Keep(previous.Target);
     const QString note = NotePathOf(path_); // Keep moves on to a new temporary file
     if (target.isEmpty())
         TryRemove(note);
-    else
-        measure::WriteAtomically(note, target.toUtf8() + '\n');
+    else if (previous.Target != target)
+        WriteNote(note, {target, -1});
 }
 
 FlushResult TempRecordFile::Flush(const QString &dataFileName)
@@ -149,15 +177,14 @@ FlushResult TempRecordFile::Flush(const QString &dataFileName)
     }
     const QString target = QFileInfo(dataFileName).absoluteFilePath();
     try {
-        if (const auto kept = kept_.constFind(target); kept != kept_.cend()) {
-            // Kept while the file could not be written; they come before the newer records.
-            const QString keptPath = *kept;
-            const auto lock = LockOrThrow(keptPath);
-            AppendAndRemove(keptPath, target);
-            TryRemove(NotePathOf(keptPath)); // a note left alone is removed at the next start
-            kept_.remove(target);
+        // Kept while the file could not be written; they come before the newer records, the
+        // oldest first.
+        for (QStringList &kept = kept_[target]; !kept.isEmpty(); kept.removeFirst()) {
+            const auto lock = LockOrThrow(kept.first());
+            AppendOnce(kept.first(), target, NoteAfter::Removed);
         }
-        AppendAndRemove(path_, target);
+        kept_.remove(target);
+        AppendOnce(path_, target, NoteAfter::NamesTarget);
         return {};
     } catch (const RunError &error) {
         FlushResult result{false, error.Text(), path_};
@@ -174,33 +201,30 @@ FlushResult TempRecordFile::Flush(const QString &dataFileName)
 // the records then stay where they were.
 QString TempRecordFile::Keep(const QString &target)
 {
-    const bool waiting = FileSize(path_) > 0;
-    if (const auto kept = kept_.constFind(target); kept != kept_.cend()) {
-        if (FileSize(*kept) >= 0) {
-            // The recording went on after its records were kept: the newer ones go after them.
-            if (waiting) {
-                const auto lock = LockOrThrow(*kept);
-                AppendAndRemove(path_, *kept);
-            }
-            return *kept;
-        }
-        // A kept file that is gone was taken by the recovery of a run started meanwhile.
-        kept_.erase(kept);
-    }
-    if (!waiting)
-        return path_;
+    QStringList &kept = kept_[target];
+    // A kept file that is gone was taken by the recovery of a run started meanwhile.
+    kept.removeIf([](const QString &path) { return FileSize(path) < 0; });
+    if (FileSize(path_) <= 0)
+        return kept.isEmpty() ? path_ : kept.last();
 
+    // All kept files of a run are numbered under its first name, in the order they were made,
+    // which is the order their records were recorded in.
     QString keptPath;
-    for (int n = 1; keptPath.isEmpty(); ++n) {
-        const QString name = KeptPathOf(path_, n);
-        if (FileSize(name) < 0 && FileSize(NotePathOf(name)) < 0)
-            keptPath = name;
-    }
+    do {
+        keptPath = KeptPathOf(keptStem_, ++keptNumber_);
+    } while (FileSize(keptPath) >= 0 || FileSize(NotePathOf(keptPath)) >= 0);
+    // An append of these records that failed half-way and could not be cut back is still
+    // told of: the kept file carries the line on.
+    Note note;
+    ReadNote(NotePathOf(path_), note);
     {
         // Held while the kept file is being made, so that a start-up recovery running at the
         // same moment leaves it alone; once made it has no live lock and the next start takes it.
+        // Each failed flush makes a kept file of its own: a rename is done or not done, where
+        // adding to an earlier kept file could be cut short.
         const auto lock = LockOrThrow(keptPath);
-        measure::WriteAtomically(NotePathOf(keptPath), target.toUtf8() + '\n');
+        WriteNote(NotePathOf(keptPath),
+                  {target, note.Target == target ? note.AppendFrom : qint64(-1)});
         if (fileops::Rename(path_, keptPath) != 0) {
             const int error = errno;
             TryRemove(NotePathOf(keptPath));
@@ -210,7 +234,7 @@ QString TempRecordFile::Keep(const QString &target)
         }
         SyncFolderOf(keptPath);
     }
-    kept_.insert(target, keptPath);
+    kept.append(keptPath);
     Renew(target);
     return keptPath;
 }
@@ -229,7 +253,7 @@ void TempRecordFile::Renew(const QString &target)
     } catch (const RunError &) {
     }
     try {
-        measure::WriteAtomically(NotePathOf(path_), target.toUtf8() + '\n');
+        WriteNote(NotePathOf(path_), {target, -1});
     } catch (const RunError &) {
         // Without its note a record left behind by a crash stays where it is, untouched.
     }
@@ -252,7 +276,11 @@ bool FlushTempFile(const QString &tempFileName, const QString &dataFileName)
             TryRemove(tempFileName);
             return true;
         }
-        AppendAndRemove(tempFileName, dataFileName);
+        // A note beside it (the run's own temporary file) stays; one that was not there goes.
+        Note note;
+        ReadNote(TempRecordFile::NotePathOf(tempFileName), note);
+        AppendOnce(tempFileName, QFileInfo(dataFileName).absoluteFilePath(),
+                   note.Target.isEmpty() ? NoteAfter::Removed : NoteAfter::NamesTarget);
         return true;
     } catch (const std::exception &) {
         return false;

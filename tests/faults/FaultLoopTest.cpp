@@ -32,32 +32,6 @@ Values ReadKeys(const QByteArray &settings)
     return values;
 }
 
-// The measurement file's head (up to its first record) and its records.
-QPair<QByteArray, QByteArray> SplitHead(const QByteArray &data)
-{
-    const QByteArray first = "\r\n" + RecordWord.toLatin1();
-    const qsizetype at = data.indexOf(first);
-    return at < 0 ? qMakePair(data, QByteArray()) : qMakePair(data.left(at + 2), data.mid(at + 2));
-}
-
-QString HeadDamage(const QByteArray &head)
-{
-    const QByteArray dashes = measure::DashesLine().toLatin1() + measure::LineEnd;
-    if (!head.startsWith(dashes) || !head.endsWith(dashes))
-        return QStringLiteral("the head does not begin and end with a dashes line");
-    if (head.count("Project Name: ") != 1)
-        return QStringLiteral("the head is not there exactly once");
-    return {};
-}
-
-// Files left in a folder besides the ones named.
-QStringList Leftovers(const QString &folder, const QStringList &expected)
-{
-    QStringList left = TestDir::EntryNames(folder, QDir::AllEntries);
-    left.removeIf([&](const QString &name) { return expected.contains(name); });
-    return left;
-}
-
 // A message the run without a fault did not show; temporary files count as the same whatever
 // their random names.
 bool ToldMore(const QStringList &told, const QStringList &clean)

@@ -5,6 +5,7 @@
 #include "app/common/RunError.h"
 #include "mainwindow/ExitFiles.h"
 #include "mainwindow/Recorder.h"
+#include "measurefile/MeasureFormat.h"
 #include "measurefile/RecordFiles.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeClock.h"
@@ -184,6 +185,8 @@ ScenarioOutcome Scenario::Run()
 {
     ScenarioOutcome outcome;
     FirstRun(outcome);
+    if (BetweenStarts)
+        BetweenStarts();
     SecondStart(outcome);
     return outcome;
 }
@@ -206,9 +209,12 @@ void Scenario::FirstRun(ScenarioOutcome &outcome) const
         const int32_t before = recorder.RecordCount;
         const QString comment = QStringLiteral("r%1").arg(n);
         click(comment);
+        const QByteArray block =
+            RecordBlock(before + 1, comment, grid, 4, state.Recording.Head, clock.Now());
         if (recorder.RecordCount > before)
-            outcome.CountedRecords += RecordBlock(recorder.RecordCount, comment, grid, 4,
-                                                  state.Recording.Head, clock.Now());
+            outcome.CountedRecords += block;
+        else if (outcome.Unconfirmed.isEmpty())
+            outcome.Unconfirmed = block;
     };
     const auto manual = [&](const QString &comment) {
         recorder.Record(QString(), comment, grid, true);
@@ -275,6 +281,30 @@ QList<QPair<QByteArray, QByteArray>> Scenario::Keys()
     keys.append(qMakePair(QByteArray("Temperature Sensor Calibration Matrix"),
                           QByteArray("Temp Sensor One")));
     return keys;
+}
+
+QPair<QByteArray, QByteArray> SplitHead(const QByteArray &data)
+{
+    const QByteArray first = "\r\n" + measure::RecordWord.toLatin1();
+    const qsizetype at = data.indexOf(first);
+    return at < 0 ? qMakePair(data, QByteArray()) : qMakePair(data.left(at + 2), data.mid(at + 2));
+}
+
+QString HeadDamage(const QByteArray &head)
+{
+    const QByteArray dashes = measure::DashesLine().toLatin1() + measure::LineEnd;
+    if (!head.startsWith(dashes) || !head.endsWith(dashes))
+        return QStringLiteral("the head does not begin and end with a dashes line");
+    if (head.count("Project Name: ") != 1)
+        return QStringLiteral("the head is not there exactly once");
+    return {};
+}
+
+QStringList Leftovers(const QString &folder, const QStringList &expected)
+{
+    QStringList left = TestDir::EntryNames(folder, QDir::AllEntries);
+    left.removeIf([&](const QString &name) { return expected.contains(name); });
+    return left;
 }
 
 QString SettingsDamage(const QByteArray &bytes)

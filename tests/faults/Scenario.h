@@ -11,11 +11,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace korvalen::test {
 
 struct ScenarioOutcome
 {
     QByteArray CountedRecords; // the blocks of every record counted on screen, in order
+    QByteArray Unconfirmed;    // the block of the first record whose storing did not return
     QStringList Told;          // every message shown, both starts
     QByteArray DataFile;       // the measurement file after the second start
     QByteArray SettingsAfterExit;
@@ -35,6 +38,8 @@ public:
     Scenario(QString root, Ending ending);
 
     ScenarioOutcome Run();
+    // Runs after the first run has ended, before the second start.
+    std::function<void()> BetweenStarts;
 
     // The next start, without faults: afterwards every record that waited is in the
     // measurement file, or was lost.
@@ -58,6 +63,13 @@ private:
     QString root_;
     Ending ending_;
 };
+
+// The measurement file's head (up to its first record) and its records.
+QPair<QByteArray, QByteArray> SplitHead(const QByteArray &data);
+// Empty text when the head is there once, whole; else what is wrong.
+QString HeadDamage(const QByteArray &head);
+// Files left in a folder besides the ones named.
+QStringList Leftovers(const QString &folder, const QStringList &expected);
 
 // What the file holds when it "parses": not empty, every line ends in CR LF and is a section
 // header or a key line. Empty text when it does, else what is wrong.

@@ -1,10 +1,13 @@
 #include "Fixtures.h"
 
+#include "faults/FaultPlan.h"
 #include "measurefile/MeasureWriter.h"
 #include "measurefile/RecordFiles.h"
 #include "support/TestDir.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
@@ -27,6 +30,16 @@ QByteArray Recording(int records)
     HeadFlags flags;
     QByteArray bytes = HeadLines(CaAndPhModel(), 4, FixedNow, flags);
     for (int n = 1; n <= records; ++n)
+        bytes += RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow.addSecs(n));
+    return bytes;
+}
+
+// Records `from` to `to` alone, as a temporary file holds them after the first flush.
+QByteArray Records(int from, int to)
+{
+    HeadFlags flags{true, true};
+    QByteArray bytes;
+    for (int n = from; n <= to; ++n)
         bytes += RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow.addSecs(n));
     return bytes;
 }
@@ -196,6 +209,164 @@ INSTANTIATE_TEST_SUITE_P(
                     LeftBehind{"HeadOnly", Recording(0), true, true, 0, true, false, Recording(0)},
                     LeftBehind{"OnlyTheNote", {}, true, true, 0, true, false, {}}),
     [](const testing::TestParamInfo<LeftBehind> &info) { return info.param.Name; });
+
+// What of an append had reached the measurement file when the run ended, and what the note
+// beside the temporary file says about it.
+enum class Arrived { Nothing, Half, All, HalfThenZeros, AnEarlierBatch };
+enum class Journal { None, AtTheEnd, BeyondTheEnd };
+
+struct ResumeCase
+{
+    const char *Name;
+    int InFile;  // records in the measurement file before the append (-1: no file yet)
+    int Waiting; // records in the temporary file (with the head when there was no file)
+    Arrived What;
+    Journal Line;
+    bool Cut; // the bytes that arrived are taken out before the records go in again
+};
+
+void PrintTo(const ResumeCase &c, std::ostream *os)
+{
+    *os << c.Name;
+}
+
+class ResumedAppend : public testing::TestWithParam<ResumeCase>
+{
+};
+
+// A flush or a recovery that was killed in the middle of its append: the next start takes out
+// what its note says arrived (a torn record, or all of it) and appends once; it never takes out
+// bytes that are not a copy of these records, nor anything at all for a note of the previous
+// version, which knows nothing of appends under way.
+TEST_P(ResumedAppend, AddsTheRecordsOnceAndTakesOutOnlyTheirCopy)
+{
+    const ResumeCase &p = GetParam();
+    TestDir dir;
+    const QString temp = dir.File(QStringLiteral("4chQx81Lm.tmp"));
+    const QString data = dir.File(QStringLiteral("run.4ch"));
+    const int first = std::max(p.InFile, 0) + 1;
+    const QByteArray before = p.InFile < 0 ? QByteArray() : Recording(p.InFile);
+    const QByteArray waiting =
+        p.InFile < 0 ? Recording(p.Waiting) : Records(first, first + p.Waiting - 1);
+    const QByteArray arrived = [&]() -> QByteArray {
+        switch (p.What) {
+        case Arrived::Nothing:
+            return {};
+        case Arrived::Half:
+            return waiting.left(waiting.size() / 2);
+        case Arrived::All:
+            return waiting;
+        case Arrived::HalfThenZeros: // what a power cut can leave of a file that was growing
+            return waiting.left(waiting.size() / 2) + QByteArray(4096, '\0');
+        case Arrived::AnEarlierBatch:
+            return Records(first - 2, first - 1);
+        }
+        return {};
+    }();
+    TestDir::WriteBytes(data, before + arrived);
+    TestDir::WriteBytes(temp, waiting);
+    QByteArray note = data.toUtf8() + '\n';
+    if (p.Line != Journal::None)
+        note += "append-from " +
+                QByteArray::number(before.size() + (p.Line == Journal::BeyondTheEnd ? 1000 : 0)) +
+                '\n';
+    TestDir::WriteBytes(TempRecordFile::NotePathOf(temp), note);
+
+    const QList<RecoveredRecording> recovered = RecoverUnflushed(dir.Path());
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_TRUE(recovered[0].Added);
+    EXPECT_EQ(recovered[0].Records, p.Waiting);
+    const QByteArray after = TestDir::ReadBytes(data);
+    EXPECT_EQ(after, before + (p.Cut ? QByteArray() : arrived) + waiting)
+        << after.count("Project Name: ") << " heads, " << after.count("Record ") << " records";
+    EXPECT_EQ(TestDir::EntryNames(dir.Path(), QDir::Files), QStringList{QStringLiteral("run.4ch")});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ResumedAppend,
+    testing::Values(
+        ResumeCase{"TornInARecord", 2, 3, Arrived::Half, Journal::AtTheEnd, true},
+        ResumeCase{"WholeButTheTemporaryFileStillThere", 2, 3, Arrived::All, Journal::AtTheEnd,
+                   true},
+        ResumeCase{"NothingArrivedYet", 2, 3, Arrived::Nothing, Journal::AtTheEnd, true},
+        ResumeCase{"NewFileTornInItsRecords", -1, 3, Arrived::Half, Journal::AtTheEnd, true},
+        ResumeCase{"NewFileWithItsHeadAlready", -1, 3, Arrived::All, Journal::AtTheEnd, true},
+        ResumeCase{"ZerosAfterAPowerCut", 2, 3, Arrived::HalfThenZeros, Journal::AtTheEnd, true},
+        // The note of an earlier flush that could not be renewed: those records stay.
+        ResumeCase{"AnEarlierBatchStays", 4, 2, Arrived::AnEarlierBatch, Journal::AtTheEnd, false},
+        // The file was replaced after the run ended: the length noted is not where these begin.
+        ResumeCase{"FileOtherThanNoted", 2, 3, Arrived::Half, Journal::BeyondTheEnd, false},
+        ResumeCase{"NoteOfThePreviousVersionAppendsAsItDid", 2, 3, Arrived::Half, Journal::None,
+                   false}),
+    [](const testing::TestParamInfo<ResumeCase> &info) { return info.param.Name; });
+
+// Records `from` to `to` written into `path` a block at a time (a week of recording does not
+// fit comfortably in memory twice); returns the SHA-1 of all its bytes.
+QByteArray WriteRecording(const QString &path, int records)
+{
+    HeadFlags flags;
+    const QByteArray head = HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+    // Every block differs from the others by its number; the rest of it may stay the same.
+    const QByteArray first = RecordBlock(1, QString(), CaAndPhGrid(), 4, flags, FixedNow);
+    const QByteArray rest = first.mid(first.indexOf('\t'));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    QByteArray batch = head;
+    for (int n = 1; n <= records; ++n) {
+        batch += "Record " + QByteArray::number(n) + rest;
+        if (batch.size() > (1 << 20) || n == records) {
+            hash.addData(batch);
+            out.write(batch);
+            batch.clear();
+        }
+    }
+    return hash.result();
+}
+
+QByteArray Sha1Of(const QString &path)
+{
+    QFile in(path);
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    if (!in.open(QIODevice::ReadOnly) || !hash.addData(&in))
+        return {};
+    return hash.result();
+}
+
+// A week's recording that a dead run left unflushed, and a start-up recovery that is killed in
+// the middle of adding it, twice: the third start adds every record once, under one head.
+TEST(RecoverUnflushed, BigRecoveryKilledInTheMiddleOfItsAppendAddsEveryRecordOnce)
+{
+    test::ScratchDir dir;
+    const QString temp = dir.Path() + QStringLiteral("/4chQx81Lm.tmp");
+    const QString data = dir.Path() + QStringLiteral("/week.4ch");
+    constexpr int Records = 300000;
+    const QByteArray expected = WriteRecording(temp, Records);
+    const qint64 size = QFileInfo(temp).size();
+    TestDir::WriteBytes(TempRecordFile::NotePathOf(temp), data.toUtf8() + '\n');
+
+    const auto intoData = [](fileops::Call call, const QByteArray &path) {
+        return call == fileops::Call::Write && path.endsWith(".4ch");
+    };
+    const qint64 pieces = size >> 16; // the append writes 64 KiB at a time
+    for (const qint64 at : {pieces / 2, pieces * 3 / 4}) {
+        test::CrashPlan plan(static_cast<int>(at), intoData, intoData);
+        RecoverUnflushed(dir.Path());
+        ASSERT_TRUE(plan.Torn()) << "the recovery was never killed";
+        const qint64 arrived = QFileInfo(data).size();
+        EXPECT_GT(arrived, (at - 1) << 16);
+        EXPECT_LT(arrived, at << 16);
+    }
+
+    const QList<RecoveredRecording> recovered = RecoverUnflushed(dir.Path());
+    ASSERT_EQ(recovered.size(), 1);
+    EXPECT_TRUE(recovered[0].Added);
+    EXPECT_EQ(recovered[0].Records, Records);
+    EXPECT_EQ(QFileInfo(data).size(), size);
+    EXPECT_EQ(Sha1Of(data), expected);
+    EXPECT_EQ(TestDir::EntryNames(dir.Path(), QDir::Files),
+              QStringList{QStringLiteral("week.4ch")});
+}
 
 } // namespace
 } // namespace korvalen

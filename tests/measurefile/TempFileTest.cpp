@@ -1,5 +1,6 @@
 #include "Fixtures.h"
 
+#include "app/common/FileOps.h"
 #include "app/common/RunError.h"
 #include "measurefile/MeasureWriter.h"
 #include "measurefile/RecordFiles.h"
@@ -10,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <functional>
 #include <sys/stat.h>
 
 namespace korvalen {
@@ -157,19 +160,80 @@ TEST(TempRecordFile, FailedFlushKeepsTheRecordsInOrderAndTheNextOneAddsThem)
     // The recording goes on into the same file and stays recoverable.
     EXPECT_EQ(TestDir::ReadBytes(TempRecordFile::NotePathOf(temp.Path())), data.toUtf8() + '\n');
 
+    // Each failed flush keeps its records in a file of its own, numbered on: a rename is done or
+    // not, where adding them to the first kept file could be cut short.
     TestDir::WriteBytes(temp.Path(), "Record 2\r\n");
     const FlushResult again = temp.Flush(data);
     EXPECT_FALSE(again.Added);
-    EXPECT_EQ(again.KeptPath, kept);
-    EXPECT_EQ(TestDir::ReadBytes(kept), QByteArray("Head\r\nRecord 1\r\nRecord 2\r\n"));
+    const QString second = first.chopped(4) + QStringLiteral("-2.tmp");
+    EXPECT_EQ(again.KeptPath, second);
+    EXPECT_EQ(TestDir::ReadBytes(kept), QByteArray("Head\r\nRecord 1\r\n"));
+    EXPECT_EQ(TestDir::ReadBytes(second), QByteArray("Record 2\r\n"));
 
     QDir().mkpath(dir.File(QStringLiteral("stick")));
     TestDir::WriteBytes(temp.Path(), "Record 3\r\n");
     EXPECT_TRUE(temp.Flush(data).Added);
     EXPECT_EQ(TestDir::ReadBytes(data), QByteArray("Head\r\nRecord 1\r\nRecord 2\r\nRecord 3\r\n"));
-    EXPECT_FALSE(QFileInfo::exists(kept));
-    EXPECT_FALSE(QFileInfo::exists(TempRecordFile::NotePathOf(kept)));
+    for (const QString &path : {kept, second}) {
+        EXPECT_FALSE(QFileInfo::exists(path));
+        EXPECT_FALSE(QFileInfo::exists(TempRecordFile::NotePathOf(path)));
+    }
     EXPECT_FALSE(QFileInfo::exists(temp.Path()));
+}
+
+// Fails the calls a test picks.
+class PickedFaults final : public fileops::FaultInjector
+{
+public:
+    explicit PickedFaults(std::function<int(fileops::Call, const QByteArray &)> pick)
+        : pick_(std::move(pick))
+        , previous_(fileops::SetFaultInjector(this))
+    {
+    }
+    ~PickedFaults() override { fileops::SetFaultInjector(previous_); }
+    int Before(fileops::Call call, const QByteArray &path) override { return pick_(call, path); }
+
+private:
+    std::function<int(fileops::Call, const QByteArray &)> pick_;
+    fileops::FaultInjector *previous_;
+};
+
+// A flush that failed after its first piece went in, on a file that could not even be cut back
+// (an I/O error on both): the records move to a kept file that still tells how far they had
+// come, and their next flush takes that piece out before they go in again.
+TEST(TempRecordFile, PieceOfAFailedFlushThatStayedIsTakenOutBeforeTheRecordsGoInAgain)
+{
+    TestDir dir;
+    const QString data = dir.File(QStringLiteral("run1.4ch"));
+    const QByteArray head = "Head\r\n";
+    TestDir::WriteBytes(data, head);
+    TempRecordFile temp(dir.File(QStringLiteral("rec")), QStringLiteral("4ch"));
+    temp.SetTarget(data);
+    HeadFlags flags{true, true};
+    QByteArray records;
+    for (int n = 1; records.size() <= 1 << 16; ++n)
+        records += RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow);
+    TestDir::WriteBytes(temp.Path(), records);
+
+    FlushResult failed;
+    {
+        int writes = 0;
+        PickedFaults faults([&](fileops::Call call, const QByteArray &path) {
+            if (!path.endsWith(".4ch"))
+                return 0;
+            if (call == fileops::Call::Write)
+                return ++writes == 2 ? EIO : 0;
+            return call == fileops::Call::Ftruncate ? EIO : 0;
+        });
+        failed = temp.Flush(data);
+    }
+    ASSERT_FALSE(failed.Added);
+    ASSERT_EQ(TestDir::ReadBytes(data), head + records.left(1 << 16));
+    EXPECT_EQ(TestDir::ReadBytes(TempRecordFile::NotePathOf(failed.KeptPath)),
+              data.toUtf8() + "\nappend-from " + QByteArray::number(head.size()) + '\n');
+
+    EXPECT_TRUE(temp.Flush(data).Added);
+    EXPECT_EQ(TestDir::ReadBytes(data), head + records);
 }
 
 struct FlushCase

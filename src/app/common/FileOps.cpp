@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QHash>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -44,6 +45,20 @@ int Fail(int error)
 {
     errno = error;
     return -1;
+}
+
+// The part of a failed write that the injector lets through, at `offset` (-1: the file
+// position).
+void WritePart(int fd, const void *data, size_t size, off_t offset)
+{
+    FaultInjector *injector = TheHook().Injector;
+    const size_t part = injector ? std::min(injector->BytesBeforeFailing(size), size) : 0;
+    if (part == 0)
+        return;
+    if (offset < 0)
+        (void)!::write(fd, data, part);
+    else
+        (void)!::pwrite(fd, data, part, offset);
 }
 
 } // namespace
@@ -104,8 +119,10 @@ ssize_t Read(int fd, void *buffer, size_t size)
 
 ssize_t Write(int fd, const void *data, size_t size)
 {
-    if (const int error = Injected(Call::Write, fd))
+    if (const int error = Injected(Call::Write, fd)) {
+        WritePart(fd, data, size, -1);
         return Fail(error);
+    }
     ssize_t n;
     do {
         n = ::write(fd, data, size);
@@ -115,11 +132,24 @@ ssize_t Write(int fd, const void *data, size_t size)
 
 ssize_t PWrite(int fd, const void *data, size_t size, off_t offset)
 {
-    if (const int error = Injected(Call::Write, fd))
+    if (const int error = Injected(Call::Write, fd)) {
+        WritePart(fd, data, size, offset);
         return Fail(error);
+    }
     ssize_t n;
     do {
         n = ::pwrite(fd, data, size, offset);
+    } while (n < 0 && errno == EINTR);
+    return n;
+}
+
+ssize_t PRead(int fd, void *buffer, size_t size, off_t offset)
+{
+    if (const int error = Injected(Call::Read, fd))
+        return Fail(error);
+    ssize_t n;
+    do {
+        n = ::pread(fd, buffer, size, offset);
     } while (n < 0 && errno == EINTR);
     return n;
 }

@@ -35,6 +35,8 @@ int Open(const QString &path, int flags, mode_t mode = 0666);
 ssize_t Read(int fd, void *buffer, size_t size);
 ssize_t Write(int fd, const void *data, size_t size);
 ssize_t PWrite(int fd, const void *data, size_t size, off_t offset);
+// Reads at `offset` without moving the file position; counted as a read.
+ssize_t PRead(int fd, void *buffer, size_t size, off_t offset);
 int Fsync(int fd);
 int Ftruncate(int fd, off_t size);
 // Reserves room for `size` bytes from `offset` without changing the file's size or contents,
@@ -77,6 +79,13 @@ public:
     virtual void Uncovered(const char *what) { (void)what; }
     // True: fsync reports success without syncing, to keep long test loops fast.
     virtual bool SkipSync() const { return false; }
+    // For a write that Before fails: how many of its first bytes still reach the file, as when
+    // a filling disk or the end of the run cuts a write short. 0: none.
+    virtual size_t BytesBeforeFailing(size_t size)
+    {
+        (void)size;
+        return 0;
+    }
 };
 
 // Installs `injector` (nullptr: none) and returns the one installed before. Test use only.
