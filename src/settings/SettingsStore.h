@@ -86,9 +86,11 @@ QString SettingsSaveFailureMessage(const QString &path, const QString &cause);
 // Where the common settings file lives. `overrideDir` (from --settings-dir) wins; otherwise
 // the machine-wide folder (created with the sticky bit, 1777), and when that can be neither
 // created nor written, the user's configuration folder, with a one-line notice for standard
-// error in `notice`. A settings file in a folder others may change that is a link or not a
-// regular file is neither read nor written: the user's folder serves instead, and `warning`
-// says so for the user; it also warns of a folder everybody may write without the sticky bit.
+// error in `notice`. A settings file in a folder others may change that this user must not or
+// cannot use (a link, not a regular file, a file with a second name, one larger than
+// profile::MaxFileSize, one this user cannot read) is neither read nor written: the user's
+// folder serves instead, and `warning` says so for the user; it also warns of a folder
+// everybody may write without the sticky bit.
 QString ResolveSettingsFolder(const QString &overrideDir, const QString &commonDir,
                               const QString &userDir, QString *notice, QString *warning = nullptr);
 inline const QString CommonSettingsDir = QStringLiteral("/var/lib/korvalen");
