@@ -68,6 +68,8 @@ public:
     void RestoreChannel(Model &model, int channel);
 
 private:
+    void ReadProject(const ProfileSnapshot &file, ProjectInfo &project, const QString &dataDir,
+                     const QDateTime &now) const;
     void WriteText(const char *section, const QString &key, const QString &value);
     QString TakeSaveFailure();
 

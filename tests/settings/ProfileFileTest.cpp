@@ -244,6 +244,40 @@ TEST_F(ProfileFileTest, AWriteIntoADamagedFileChangesOnlyItsKey)
     }
 }
 
+// The index of a snapshot grows with the names it holds; each one still reads as a single
+// look-up (which needs no index) reads it.
+TEST_F(ProfileFileTest, ASnapshotOfManyNamesReadsAsSingleLookUpsDo)
+{
+    QByteArray bytes;
+    for (int s = 0; s < 300; ++s) {
+        const QByteArray n = QByteArray::number(s);
+        bytes += "[Section " + n + "]\r\nk=" + n + "\r\nK=again\r\n";
+        for (int k = 0; k < 10; ++k)
+            bytes +=
+                "Key " + QByteArray::number(k) + "=" + n + "." + QByteArray::number(k) + "\r\n";
+        if (s % 7 == 0) // a repeated section is never read
+            bytes += "[SECTION " + n + "]\r\nk=repeated\r\nnew=repeated\r\n";
+    }
+    Seed(bytes);
+    const ProfileFile file(Path());
+    const ProfileSnapshot snapshot = file.Snapshot();
+    int found = 0;
+    for (int s = 0; s < 301; ++s) {
+        for (const QByteArray &section :
+             {"Section " + QByteArray::number(s), "sECTION " + QByteArray::number(s)}) {
+            for (const QByteArray key : {"k", "KEY 3", "key 9", "new", "Key 10", ""}) {
+                const std::optional<QByteArray> single = file.Read(section, key);
+                EXPECT_EQ(snapshot.Read(section, key), single)
+                    << section.toStdString() << "/" << key.toStdString();
+                found += single.has_value();
+            }
+        }
+    }
+    EXPECT_EQ(found, 300 * 2 * 3);
+    EXPECT_EQ(snapshot.Read("Section 12", "k"), QByteArray("12"));
+    EXPECT_EQ(snapshot.Read("Section 14", "new"), std::nullopt);
+}
+
 // Any user may leave a huge file where the settings are shared; reading one would take the
 // machine's memory. Up to the bound a file is used; beyond it, it is left as it is.
 TEST_F(ProfileFileTest, AFileLargerThanTheBoundIsNeitherReadNorWritten)
