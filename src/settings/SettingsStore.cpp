@@ -3,6 +3,7 @@
 #include "app/common/Cp1252.h"
 #include "app/common/Helpers.h"
 #include "calibration/Slopes.h"
+#include "measurefile/RecordFiles.h"
 
 #include <algorithm>
 #include <array>
@@ -115,7 +116,11 @@ void SettingsStore::ReadProject(const ProfileSnapshot &file, ProjectInfo &projec
     const QString shared =
         ReadText(file, ProjectSection, QStringLiteral("Measurement File Location"))
             .value_or(QString());
-    project.MeasurementFolder = shared.isEmpty() ? dataDir : shared;
+    // The shared folder may be another user's: with a per-user store it is a first default only.
+    if (userFolder_.Read)
+        project.MeasurementFolder = StartingMeasurementFolder(userFolder_.Read(), shared, dataDir);
+    else
+        project.MeasurementFolder = shared.isEmpty() ? dataDir : shared;
 }
 
 QString SettingsStore::LoadSettings(Model &model, int channelCount, const QString &dataDir,
@@ -165,6 +170,18 @@ QString SettingsStore::LoadSettings(Model &model, int channelCount, const QStrin
 }
 
 QString SettingsStore::SaveSettings(const Model &model, int channelCount)
+{
+    QString ownFailure;
+    if (userFolder_.Write && !userFolder_.Write(model.Project.MeasurementFolder))
+        ownFailure = SettingsSaveFailureMessage(userFolder_.FileName,
+                                                QStringLiteral("it cannot be written"));
+    const QString sharedFailure = SaveShared(model, channelCount);
+    return sharedFailure.isEmpty() || ownFailure.isEmpty()
+               ? sharedFailure + ownFailure
+               : sharedFailure + QStringLiteral("\n\n") + ownFailure;
+}
+
+QString SettingsStore::SaveShared(const Model &model, int channelCount)
 {
     if (!loadFailure_.isEmpty())
         return SettingsSaveFailureMessage(Path(),
