@@ -36,23 +36,27 @@ QByteArrayView StripBlanks(QByteArrayView bytes)
 // (each byte to the first byte of its case class) makes equal names equal bytes.
 using FoldBytes = std::array<char, 256>;
 
+FoldBytes MakeFoldTable()
+{
+    QByteArray all(256, '\0');
+    for (int b = 0; b < 256; ++b)
+        all[b] = static_cast<char>(b);
+    const QString chars = FromCp1252(all);
+    FoldBytes t{};
+    for (int b = 0; b < 256; ++b) {
+        const QChar folded = chars.at(b).toCaseFolded();
+        int first = 0;
+        while (chars.at(first).toCaseFolded() != folded)
+            ++first;
+        t[b] = static_cast<char>(first);
+    }
+    return t;
+}
+
+// Asked for once per name: kept small enough to be inlined.
 const FoldBytes &FoldTable()
 {
-    static const FoldBytes table = [] {
-        QByteArray all(256, '\0');
-        for (int b = 0; b < 256; ++b)
-            all[b] = static_cast<char>(b);
-        const QString chars = FromCp1252(all);
-        FoldBytes t{};
-        for (int b = 0; b < 256; ++b) {
-            const QChar folded = chars.at(b).toCaseFolded();
-            int first = 0;
-            while (chars.at(first).toCaseFolded() != folded)
-                ++first;
-            t[b] = static_cast<char>(first);
-        }
-        return t;
-    }();
+    static const FoldBytes table = MakeFoldTable();
     return table;
 }
 
@@ -305,7 +309,8 @@ ProfileSnapshot::ProfileSnapshot(QByteArray bytes)
     const qsizetype size =
         std::min<qsizetype>(bytes_.size(), std::numeric_limits<uint32_t>::max() - 1);
     const char *data = bytes_.constData();
-    int64_t current = -1; // the section being read; -1 before the first and in a repeated one
+    int64_t current = -1;   // the section being read; -1 before the first and in a repeated one
+    QByteArrayView lastKey; // in the current section; a damaged file repeats one line at length
     for (qsizetype pos = 0; pos < size;) {
         const Line line = ReadLine(data, size, pos);
         pos = line.next;
@@ -319,11 +324,15 @@ ProfileSnapshot::ProfileSnapshot(QByteArray bytes)
             }
             Grow(sectionCells_, [this](uint32_t s) { return SectionHash(s); });
             current = int64_t(sections_.size());
+            lastKey = {};
             sections_.push_back(uint32_t(line.first));
             sectionCells_.cells[Probe(sectionCells_, hash, [](uint32_t) { return false; })] =
                 uint32_t(current + 1);
             ++sectionCells_.used;
         } else if (line.kind == Line::Key && current >= 0) {
+            if (line.name == lastKey && !lastKey.isNull())
+                continue;
+            lastKey = line.name;
             const FoldedName folded = Folded(line.name);
             const size_t hash = HashOf(folded, seed_);
             if (FindKey(folded, hash, current) >= 0)
