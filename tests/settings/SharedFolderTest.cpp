@@ -119,10 +119,11 @@ class Planted : public SharedFolder, public testing::WithParamInterface<Plant>
 TEST_P(Planted, IsNeitherReadNorWrittenAndTheUserIsTold)
 {
     const Plant &p = GetParam();
-    if (p.ByAnotherUser && ::geteuid() != 0)
-        GTEST_SKIP() << "acting as another user needs root and setpriv";
     MakeCommon(p.FolderMode);
-    ASSERT_TRUE(p.Make(file, notes));
+    const bool planted = p.Make(file, notes);
+    if (!planted && p.ByAnotherUser)
+        GTEST_SKIP() << "acting as another user needs root and setpriv";
+    ASSERT_TRUE(planted);
     const auto homeBefore = Contents(home);
     const auto commonBefore = Contents(common);
 
