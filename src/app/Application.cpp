@@ -47,8 +47,13 @@ void Application::Start()
     splash_->show();
     splash_->repaint();
 
-    state_.Settings =
-        std::make_unique<SettingsStore>(JoinPath(state_.Config.SettingsDir, SettingsFileName));
+    // The measurement folder is each user's own, beside the port choice.
+    const auto own = std::make_shared<PortStore>();
+    state_.Settings = std::make_unique<SettingsStore>(
+        JoinPath(state_.Config.SettingsDir, SettingsFileName),
+        UserFolderStore{
+            own->FileName(), [own] { return own->MeasurementFolder(); },
+            [own](const QString &folder) { return own->WriteMeasurementFolder(folder); }});
     // "Data" beside the program, unless the program is installed in the system's program
     // folder (even root must not fill /usr/bin with measurement files): then the documents'.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);

@@ -10,6 +10,7 @@ namespace {
 
 const QString BitRateKey = QStringLiteral("Startup/BitRate");
 const QString PortNumberKey = QStringLiteral("Startup/PortNumber");
+const QString MeasurementFolderKey = QStringLiteral("Startup/MeasurementFolder");
 
 QString PortKey(int number)
 {
@@ -46,6 +47,19 @@ bool PortStore::Write(const PortState &port)
 {
     settings_->setValue(BitRateKey, QString::number(port.BitRate));
     settings_->setValue(PortNumberKey, QString::number(port.PortNumber));
+    settings_->sync();
+    return settings_->status() == QSettings::NoError;
+}
+
+QString PortStore::MeasurementFolder()
+{
+    settings_->sync();
+    return settings_->value(MeasurementFolderKey).toString();
+}
+
+bool PortStore::WriteMeasurementFolder(const QString &folder)
+{
+    settings_->setValue(MeasurementFolderKey, folder);
     settings_->sync();
     return settings_->status() == QSettings::NoError;
 }

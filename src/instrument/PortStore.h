@@ -1,8 +1,9 @@
-// The per-user port store: QSettings of organisation "Korvalen", application "CommPort"
+// The per-user store: QSettings of organisation "Korvalen", application "CommPort"
 // (~/.config/Korvalen/CommPort.conf on Linux). Group "Startup" keeps "BitRate" and
-// "PortNumber"; group "Ports" maps "COM1".."COM16" to device paths. The program reads the
-// store in both modes and writes BitRate and PortNumber back at exit in instrument mode only;
-// the "Ports" group is the user's and is never written.
+// "PortNumber", and "MeasurementFolder", this user's folder of measurement files; group
+// "Ports" maps "COM1".."COM16" to device paths. The program reads the store in both modes and
+// writes BitRate and PortNumber back at exit in instrument mode only, MeasurementFolder at
+// every exit; the "Ports" group is the user's and is never written.
 #pragma once
 
 #include "app/AppState.h"
@@ -35,6 +36,10 @@ public:
     void Read(PortState &port);
     // False when the store could not be written.
     bool Write(const PortState &port);
+
+    // Empty text when none is kept.
+    QString MeasurementFolder();
+    bool WriteMeasurementFolder(const QString &folder);
 
     // "Ports/COMn" as it stands in the store now (changes made meanwhile by another program
     // are picked up); empty when the key is missing.

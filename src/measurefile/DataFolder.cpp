@@ -17,15 +17,10 @@ namespace korvalen {
 
 namespace {
 
-// Whether new files can be made in the folder, creating it when missing. Asking the file system
-// by making one tells the truth also on read-only media and for a privileged user.
-bool UsableFolder(const QString &folder)
+// Whether new files can be made in the folder. Asking the file system by making one tells the
+// truth also on read-only media and for a privileged user.
+bool MayMakeFilesIn(const QString &folder)
 {
-    try {
-        measure::MakeFolder(folder, 0777);
-    } catch (const RunError &) {
-        return false;
-    }
     // A file without a name, where the file system offers them: nothing to remove afterwards.
     if (const int fd = fileops::Open(folder, O_TMPFILE | O_WRONLY, 0600); fd >= 0) {
         fileops::Close(fd);
@@ -43,6 +38,17 @@ bool UsableFolder(const QString &folder)
     return true;
 }
 
+// As MayMakeFilesIn, creating the folder when missing.
+bool UsableFolder(const QString &folder)
+{
+    try {
+        measure::MakeFolder(folder, 0777);
+    } catch (const RunError &) {
+        return false;
+    }
+    return MayMakeFilesIn(folder);
+}
+
 } // namespace
 
 QString GetDataDir(const QString &programDir, const QString &documentsDir)
@@ -56,6 +62,16 @@ QString GetDataDir(const QString &programDir, const QString &documentsDir)
     }
     QDir::setCurrent(folder);
     return folder;
+}
+
+QString StartingMeasurementFolder(const QString &own, const QString &shared, const QString &dataDir)
+{
+    if (!own.isEmpty())
+        return own;
+    // Never created: a folder that is gone may have been in another user's home.
+    if (!shared.isEmpty() && QFileInfo(shared).isDir() && MayMakeFilesIn(shared))
+        return shared;
+    return dataDir;
 }
 
 FileDialogRequest DataFileDialog(int channelCount, bool save, const QString &folder)

@@ -22,6 +22,12 @@ namespace korvalen {
 // reports the reason.
 QString GetDataDir(const QString &programDir, const QString &documentsDir);
 
+// The folder the file dialogs first open in: this user's own (`own`, from the per-user store);
+// without one, the folder the shared settings name when this user may make files there (it may
+// be another user's); else `dataDir`.
+QString StartingMeasurementFolder(const QString &own, const QString &shared,
+                                  const QString &dataDir);
+
 // The folder of temporary record files: it survives a reboot (the user's local data folder).
 QString RecordingFolder();
 

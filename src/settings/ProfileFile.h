@@ -28,15 +28,18 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QVarLengthArray>
 
+#include <cstdint>
 #include <optional>
-#include <string_view>
-#include <unordered_map>
+#include <vector>
 
 namespace korvalen {
 
 // One reading of the whole file, for many look-ups at the cost of one. Only the first section
 // of each name and the first key of each name in it can be read, so only those are indexed.
+// The index holds one offset into the file per name, so that a large file costs little more
+// memory than its bytes.
 class ProfileSnapshot
 {
 public:
@@ -47,32 +50,31 @@ public:
     // nullopt when the section or the key is missing.
     std::optional<QByteArray> Read(QByteArrayView section, QByteArrayView key) const;
 
-    // Where a key lives, in byte offsets into the file; -1 where there is no such line.
-    struct Place
-    {
-        qsizetype valueStart = -1; // the byte after "=" of the key line
-        qsizetype keyEnd = -1;     // end of the key line's content, before CR LF / LF
-        qsizetype keyNext = -1;    // start of the line after the key line
-        qsizetype fillEnd = -1;    // the section's last line that holds anything: its end...
-        qsizetype fillNext = -1;   // ...and the start of the line after it
-    };
-    Place Find(QByteArrayView section, QByteArrayView key) const;
-
 private:
-    struct KeyLine
+    // Open addressing over offsets into the file (stored plus one: 0 marks a free cell).
+    struct Cells
     {
-        qsizetype valueStart, end, next;
+        std::vector<uint32_t> cells;
+        size_t used = 0;
     };
-    struct Section
-    {
-        qsizetype fillEnd, fillNext;
-        std::unordered_map<std::string_view, KeyLine> keys; // by folded name
-    };
-    const Section *FindSection(QByteArrayView name) const;
+    using FoldedName = QVarLengthArray<char, 256>; // a name with its letters folded
+    // The cell that holds the entry `matches` accepts, or the free cell where it would go.
+    template <class Matches> size_t Probe(const Cells &table, size_t hash, Matches matches) const;
+    // Makes room for one more entry; `hashOf` gives each entry's hash again.
+    template <class Rehash> void Grow(Cells &table, Rehash hashOf);
+    size_t SectionHash(uint32_t section) const;
+    size_t KeyHash(uint32_t first) const;
+    // The section a key line belongs to: the last one that begins before it.
+    int64_t SectionOf(uint32_t first) const;
+    // An index into sections_, or the first byte of the key line; -1 when missing.
+    int64_t FindSection(const FoldedName &folded, size_t hash) const;
+    int64_t FindKey(const FoldedName &folded, size_t nameHash, int64_t section) const;
 
     QByteArray bytes_;
-    QByteArray folded_; // the bytes with letters folded: equal names are equal bytes here
-    std::unordered_map<std::string_view, Section> sections_;
+    size_t seed_;
+    std::vector<uint32_t> sections_; // first byte of each section's header line, in file order
+    Cells sectionCells_;             // over indices into sections_
+    Cells keyCells_;                 // over the first byte of each key line
 };
 
 class ProfileFile

@@ -3,8 +3,10 @@
 #include "app/common/Cp1252.h"
 #include "app/common/Helpers.h"
 #include "calibration/Slopes.h"
+#include "measurefile/RecordFiles.h"
 
 #include <algorithm>
+#include <array>
 #include <limits>
 #include <utility>
 
@@ -102,55 +104,84 @@ QString SettingsStore::TakeSaveFailure()
     return failure.isEmpty() ? failure : SettingsSaveFailureMessage(Path(), failure);
 }
 
-QString SettingsStore::LoadSettings(Model &model, int channelCount, const QString &dataDir,
-                                    const QDateTime &now)
+void SettingsStore::ReadProject(const ProfileSnapshot &file, ProjectInfo &project,
+                                const QString &dataDir, const QDateTime &now) const
 {
-    // One reading serves every key: the file is read once, however large it has grown.
-    const ProfileSnapshot file = file_.Snapshot(&loadFailure_);
-    ProjectInfo &project = model.Project;
     const auto name = ReadText(file, ProjectSection, QStringLiteral("Project Name"));
     project.ProjectName = name && !name->isEmpty() ? *name : DefaultProjectName;
     const auto date = ReadText(file, ProjectSection, QStringLiteral("Experiment Date"));
     project.ExperimentDate = date ? *date : FormatStamp(now);
     const auto analyst = ReadText(file, ProjectSection, QStringLiteral("Experimentator"));
     project.Analyst = analyst && !analyst->isEmpty() ? *analyst : DefaultAnalyst;
-    const auto folder = ReadText(file, ProjectSection, QStringLiteral("Measurement File Location"));
-    project.MeasurementFolder = folder && !folder->isEmpty() ? *folder : dataDir;
+    const QString shared =
+        ReadText(file, ProjectSection, QStringLiteral("Measurement File Location"))
+            .value_or(QString());
+    // The shared folder may be another user's: with a per-user store it is a first default only.
+    if (userFolder_.Read)
+        project.MeasurementFolder = StartingMeasurementFolder(userFolder_.Read(), shared, dataDir);
+    else
+        project.MeasurementFolder = shared.isEmpty() ? dataDir : shared;
+}
 
-    HardwareSettings &hardware = model.Hardware;
-    hardware.PortSetting = ReadInteger(file, HardwareSection, "Port Number", 2);
-    hardware.CalibAveragingNumber =
-        ReadInteger(file, HardwareSection, "Averaging Number For Calibration", 2);
-    hardware.MeasureAveragingNumber =
-        ReadInteger(file, HardwareSection, "Averaging Number For Measurement", 2);
-    model.MainWindowX = ReadInteger(file, WindowSection, "X", 0);
-    model.MainWindowY = ReadInteger(file, WindowSection, "Y", 0);
+QString SettingsStore::LoadSettings(Model &model, int channelCount, const QString &dataDir,
+                                    const QDateTime &now)
+{
+    std::array<bool, TempSensorCount> matrixDefaulted{};
+    {
+        // One reading serves every key: the file is read once, however large it has grown. It
+        // goes before the default matrices are written, which read the file again.
+        const ProfileSnapshot file = file_.Snapshot(&loadFailure_);
+        ReadProject(file, model.Project, dataDir, now);
 
-    const int channels = ClampChannels(channelCount);
-    for (int c = 0; c < channels; ++c) {
-        ParseElectrodeLine(ReadText(file, ElectrodesSection, ChannelKey(c)).value_or(QString()),
-                           model.Electrodes[c]);
-        ParseCalibrationLine(ReadText(file, CalibrationSection, ChannelKey(c)).value_or(QString()),
-                             model.Calibrations[c]);
+        HardwareSettings &hardware = model.Hardware;
+        hardware.PortSetting = ReadInteger(file, HardwareSection, "Port Number", 2);
+        hardware.CalibAveragingNumber =
+            ReadInteger(file, HardwareSection, "Averaging Number For Calibration", 2);
+        hardware.MeasureAveragingNumber =
+            ReadInteger(file, HardwareSection, "Averaging Number For Measurement", 2);
+        model.MainWindowX = ReadInteger(file, WindowSection, "X", 0);
+        model.MainWindowY = ReadInteger(file, WindowSection, "Y", 0);
+
+        for (int c = 0; c < ClampChannels(channelCount); ++c) {
+            ParseElectrodeLine(ReadText(file, ElectrodesSection, ChannelKey(c)).value_or(QString()),
+                               model.Electrodes[c]);
+            ParseCalibrationLine(
+                ReadText(file, CalibrationSection, ChannelKey(c)).value_or(QString()),
+                model.Calibrations[c]);
+        }
+        for (int s = 0; s < TempSensorCount; ++s) {
+            const QString value = ReadText(file, MatrixSection, SensorKey(s)).value_or(QString());
+            matrixDefaulted[s] = !ParseMatrixLine(value, model.Matrices[s]);
+        }
     }
-
+    // A default that cannot be written now is installed and written again at the next start:
+    // nothing is lost.
     for (int s = 0; s < TempSensorCount; ++s) {
-        const QString value = ReadText(file, MatrixSection, SensorKey(s)).value_or(QString());
-        // A default that cannot be written now is installed and written again at the next
-        // start: nothing is lost.
-        if (!ParseMatrixLine(value, model.Matrices[s]) && loadFailure_.isEmpty())
+        if (matrixDefaulted[s] && loadFailure_.isEmpty())
             WriteText(MatrixSection, SensorKey(s), MatrixLine(model.Matrices[s]));
     }
     saveFailure_.clear();
 
     // The file keeps the points but not the slopes; without this every calibrated channel
     // would show and record slopes of 0 after a restart.
-    for (int c = 0; c < channels; ++c)
+    for (int c = 0; c < ClampChannels(channelCount); ++c)
         RecomputeSlopesOf(model, c, model.Electrodes[c].ElectrodeType);
     return loadFailure_.isEmpty() ? QString() : SettingsReadFailureMessage(Path(), loadFailure_);
 }
 
 QString SettingsStore::SaveSettings(const Model &model, int channelCount)
+{
+    QString ownFailure;
+    if (userFolder_.Write && !userFolder_.Write(model.Project.MeasurementFolder))
+        ownFailure = SettingsSaveFailureMessage(userFolder_.FileName,
+                                                QStringLiteral("it cannot be written"));
+    const QString sharedFailure = SaveShared(model, channelCount);
+    return sharedFailure.isEmpty() || ownFailure.isEmpty()
+               ? sharedFailure + ownFailure
+               : sharedFailure + QStringLiteral("\n\n") + ownFailure;
+}
+
+QString SettingsStore::SaveShared(const Model &model, int channelCount)
 {
     if (!loadFailure_.isEmpty())
         return SettingsSaveFailureMessage(Path(),

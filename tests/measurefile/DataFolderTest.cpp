@@ -48,6 +48,34 @@ TEST_F(DataDir, FallsBackToTheDocumentsWhenTheProgramFolderCannotHoldIt)
     EXPECT_EQ(QDir::currentPath(), QFileInfo(data).canonicalFilePath());
 }
 
+// The folder the shared settings name may be another user's, or gone: it is taken only where
+// this user may make files, and never created.
+TEST_F(DataDir, TheStartingFolderIsTheUsersOwnElseAUsableSharedOne)
+{
+    const QString own = dir_.File(QStringLiteral("own"));
+    const QString shared = dir_.File(QStringLiteral("shared"));
+    const QString data = dir_.File(QStringLiteral("data"));
+    const QString file = dir_.File(QStringLiteral("file"));
+    QDir().mkpath(shared);
+    TestDir::WriteBytes(file, "x");
+    const struct
+    {
+        QString own, shared, expected;
+    } cases[] = {
+        {own, shared, own}, // kept even while missing: it is the user's
+        {QString(), shared, shared},
+        {QString(), QString(), data},
+        {QString(), dir_.File(QStringLiteral("gone/Data")), data},
+        {QString(), file, data},
+        {QString(), JoinPath(file, QStringLiteral("below")), data},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StartingMeasurementFolder(c.own, c.shared, data), c.expected)
+            << c.own.toStdString() << " / " << c.shared.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir_.File(QStringLiteral("gone"))));
+    EXPECT_FALSE(QFileInfo::exists(own));
+}
+
 struct PresetCase
 {
     int Channels;

@@ -1,8 +1,10 @@
 #include "settings/ProfileFile.h"
 
+#include "settings/ProfileStorage.h"
 #include "support/TestDir.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 #include <iterator>
 #include <optional>
@@ -240,6 +242,86 @@ TEST_F(ProfileFileTest, AWriteIntoADamagedFileChangesOnlyItsKey)
             }
         }
     }
+}
+
+// The index of a snapshot grows with the names it holds; each one still reads as a single
+// look-up (which needs no index) reads it.
+TEST_F(ProfileFileTest, ASnapshotOfManyNamesReadsAsSingleLookUpsDo)
+{
+    QByteArray bytes;
+    for (int s = 0; s < 300; ++s) {
+        const QByteArray n = QByteArray::number(s);
+        bytes += "[Section " + n + "]\r\nk=" + n + "\r\nK=again\r\n";
+        for (int k = 0; k < 10; ++k)
+            bytes +=
+                "Key " + QByteArray::number(k) + "=" + n + "." + QByteArray::number(k) + "\r\n";
+        if (s % 7 == 0) // a repeated section is never read
+            bytes += "[SECTION " + n + "]\r\nk=repeated\r\nnew=repeated\r\n";
+    }
+    Seed(bytes);
+    const ProfileFile file(Path());
+    const ProfileSnapshot snapshot = file.Snapshot();
+    int found = 0;
+    for (int s = 0; s < 301; ++s) {
+        for (const QByteArray &section :
+             {"Section " + QByteArray::number(s), "sECTION " + QByteArray::number(s)}) {
+            for (const QByteArray key : {"k", "KEY 3", "key 9", "new", "Key 10", ""}) {
+                const std::optional<QByteArray> single = file.Read(section, key);
+                EXPECT_EQ(snapshot.Read(section, key), single)
+                    << section.toStdString() << "/" << key.toStdString();
+                found += single.has_value();
+            }
+        }
+    }
+    EXPECT_EQ(found, 300 * 2 * 3);
+    EXPECT_EQ(snapshot.Read("Section 12", "k"), QByteArray("12"));
+    EXPECT_EQ(snapshot.Read("Section 14", "new"), std::nullopt);
+}
+
+// Any user may leave a huge file where the settings are shared; reading one would take the
+// machine's memory. Up to the bound a file is used; beyond it, it is left as it is.
+TEST_F(ProfileFileTest, AFileLargerThanTheBoundIsNeitherReadNorWritten)
+{
+    const struct
+    {
+        qint64 size;
+        bool used;
+    } cases[] = {{profile::MaxFileSize, true}, {profile::MaxFileSize + 1, false}};
+    const QByteArray tail = "\n[S]\r\nk=v\r\n";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.size);
+        {
+            QFile f(Path()); // NUL bytes up to the tail, without writing them
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            ASSERT_TRUE(f.resize(c.size - tail.size()) && f.seek(c.size - tail.size()));
+            ASSERT_EQ(f.write(tail), tail.size());
+        }
+        ProfileFile file(Path());
+        QString failure;
+        EXPECT_EQ(file.Snapshot(&failure).Read("S", "k"),
+                  c.used ? std::optional<QByteArray>("v") : std::nullopt);
+        if (c.used) {
+            EXPECT_TRUE(failure.isEmpty()) << failure.toStdString();
+            continue;
+        }
+        const QString why =
+            Path() + QStringLiteral(" is 16.0 MiB (16777217 bytes), larger than the 16 MiB "
+                                    "a settings file may hold");
+        EXPECT_EQ(failure, why);
+        EXPECT_FALSE(file.Read("S", "k"));
+        EXPECT_FALSE(file.Write("S", "k", "w", &failure));
+        EXPECT_EQ(failure, why);
+        EXPECT_EQ(QFileInfo(Path()).size(), c.size);
+    }
+
+    // Nor does a save make a file the next start would refuse.
+    ProfileFile file(Path());
+    TestDir::WriteBytes(Path(), "[S]\r\nk=v\r\n");
+    QString failure;
+    EXPECT_FALSE(file.Write("S", "k", QByteArray(profile::MaxFileSize, 'x'), &failure));
+    EXPECT_TRUE(failure.startsWith(Path() + QStringLiteral(" would grow to 16.0 MiB (")))
+        << failure.toStdString();
+    EXPECT_EQ(Bytes(), QByteArray("[S]\r\nk=v\r\n"));
 }
 
 } // namespace

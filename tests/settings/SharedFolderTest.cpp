@@ -2,6 +2,8 @@
 // makes the program read or write a file outside it, and the user is told.
 #include "settings/SettingsStore.h"
 
+#include "OtherUser.h"
+#include "app/common/Helpers.h"
 #include "support/TestDir.h"
 
 #include <QDir>
@@ -9,22 +11,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
-#include <grp.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace korvalen {
 namespace {
 
+using test::Nobody;
+using test::RunAsNobody;
 using test::TestDir;
 
 const QDateTime Now(QDate(2026, 3, 5), QTime(9, 7, 3));
-constexpr uid_t Nobody = 65534;
 
 QByteArray Name(const QString &path)
 {
@@ -44,19 +43,6 @@ QMap<QString, QByteArray> Contents(const QString &folder)
                                                           : QByteArray("<other>"));
     }
     return contents;
-}
-
-// Runs `script` with sh as the user nobody. Only root can act as another user.
-bool RunAsNobody(const QString &script)
-{
-    if (::geteuid() != 0)
-        return false;
-    QProcess sh;
-    sh.start(QStringLiteral("setpriv"),
-             {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-              QStringLiteral("--clear-groups"), QStringLiteral("sh"), QStringLiteral("-c"),
-              script});
-    return sh.waitForFinished() && sh.exitStatus() == QProcess::NormalExit && sh.exitCode() == 0;
 }
 
 // A lab machine: the victim's home with a notes file, the common folder, the user's own folder.
@@ -88,8 +74,9 @@ struct Plant
 {
     const char *Name;
     mode_t FolderMode;
-    void (*Make)(const QString &file, const QString &notes);
+    bool (*Make)(const QString &file, const QString &notes); // false: could not be planted
     const char *Why;
+    bool ByAnotherUser = false; // planted by nobody: needs root
 };
 
 void PrintTo(const Plant &p, std::ostream *os)
@@ -97,22 +84,32 @@ void PrintTo(const Plant &p, std::ostream *os)
     *os << p.Name;
 }
 
-void LinkToNotes(const QString &file, const QString &notes)
+bool LinkToNotes(const QString &file, const QString &notes)
 {
-    ASSERT_EQ(::symlink(Name(notes).constData(), Name(file).constData()), 0);
+    return ::symlink(Name(notes).constData(), Name(file).constData()) == 0;
 }
-void LinkToNothing(const QString &file, const QString &notes)
+bool LinkToNothing(const QString &file, const QString &notes)
 {
-    ASSERT_EQ(::symlink(Name(notes + QStringLiteral(".new")).constData(), Name(file).constData()),
-              0);
+    return ::symlink(Name(notes + QStringLiteral(".new")).constData(), Name(file).constData()) == 0;
 }
-void Folder(const QString &file, const QString &)
+bool Folder(const QString &file, const QString &)
 {
-    ASSERT_TRUE(QDir().mkdir(file));
+    return QDir().mkdir(file);
 }
-void Pipe(const QString &file, const QString &)
+bool Pipe(const QString &file, const QString &)
 {
-    ASSERT_EQ(::mkfifo(Name(file).constData(), 0666), 0);
+    return ::mkfifo(Name(file).constData(), 0666) == 0;
+}
+// Another user's file under a second name: a save rewriting it in place would change theirs.
+bool HardLinkToTheirNotes(const QString &file, const QString &notes)
+{
+    return ::chown(Name(notes).constData(), Nobody, Nobody) == 0 &&
+           RunAsNobody(QStringLiteral("ln '%1' '%2'").arg(notes, file));
+}
+// Just above the bound, and sparse, as a far larger one would be.
+bool OversizedFile(const QString &file, const QString &)
+{
+    return RunAsNobody(QStringLiteral("truncate -s 16777217 '%1' && chmod 666 '%1'").arg(file));
 }
 
 class Planted : public SharedFolder, public testing::WithParamInterface<Plant>
@@ -123,7 +120,10 @@ TEST_P(Planted, IsNeitherReadNorWrittenAndTheUserIsTold)
 {
     const Plant &p = GetParam();
     MakeCommon(p.FolderMode);
-    p.Make(file, notes);
+    const bool planted = p.Make(file, notes);
+    if (!planted && p.ByAnotherUser)
+        GTEST_SKIP() << "acting as another user needs root and setpriv";
+    ASSERT_TRUE(planted);
     const auto homeBefore = Contents(home);
     const auto commonBefore = Contents(common);
 
@@ -158,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(
                     Plant{"Folder", 01777, Folder, "is not a regular file"},
                     Plant{"Pipe", 01777, Pipe, "is not a regular file"},
                     Plant{"LinkInAFolderWithoutStickyBit", 0777, LinkToNotes, "is a symbolic link"},
-                    Plant{"LinkInAGroupFolder", 02775, LinkToNotes, "is a symbolic link"}),
+                    Plant{"LinkInAGroupFolder", 02775, LinkToNotes, "is a symbolic link"},
+                    Plant{"HardLinkToAnotherUsersFile", 01777, HardLinkToTheirNotes,
+                          "is a hard link (one file under 2 names)", true},
+                    Plant{"FileAboveTheSizeBound", 01777, OversizedFile,
+                          "is 16.0 MiB (16777217 bytes), larger than the 16 MiB", true}),
     [](const testing::TestParamInfo<Plant> &info) { return info.param.Name; });
 
 // The name is looked at again before every save, not only at start-up.
@@ -169,7 +173,7 @@ TEST_F(SharedFolder, ALinkPlantedDuringTheRunIsRefusedAtTheSave)
     Model model;
     EXPECT_TRUE(store.LoadSettings(model, 4, QStringLiteral("/d"), Now).isEmpty());
     ASSERT_TRUE(QFile::remove(file));
-    LinkToNotes(file, notes);
+    ASSERT_TRUE(LinkToNotes(file, notes));
     const QString saved = store.SaveSettings(model, 4);
     EXPECT_TRUE(saved.contains(QStringLiteral("is a symbolic link"))) << saved.toStdString();
     EXPECT_EQ(TestDir::ReadBytes(notes), QByteArray("my notes\n"));
@@ -192,7 +196,7 @@ TEST_F(SharedFolder, AUsersOwnLinkIsFollowedButNeverIntoAPlantedOne)
 
     ASSERT_TRUE(QFile::remove(mine));
     ASSERT_EQ(::symlink(Name(file).constData(), Name(mine).constData()), 0);
-    LinkToNotes(file, notes);
+    ASSERT_TRUE(LinkToNotes(file, notes));
     QString failure;
     EXPECT_FALSE(ProfileFile(mine).Snapshot(&failure).Read("x", "y"));
     EXPECT_TRUE(failure.contains(file + QStringLiteral(" is a symbolic link")))
@@ -260,6 +264,44 @@ TEST_F(SharedFolder, AUserWhoDoesNotOwnTheFileSavesIntoIt)
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(profile.Read("Project Info", "Project Name"), QByteArray("Nobody's"));
     EXPECT_EQ(QFileInfo(file).ownerId(), 0u);
+}
+
+// A file of another user that this user may not read would leave every save of the run
+// refused: this user's own folder keeps the settings instead, and the user is told.
+TEST_F(SharedFolder, AnotherUsersUnreadableFileGivesWayToTheUsersOwnFolder)
+{
+    MakeCommon(01777);
+    const QByteArray theirs = "[Project Info]\r\nProject Name=Root's\r\n";
+    TestDir::WriteBytes(file, theirs);
+    ASSERT_EQ(::chmod(Name(file).constData(), 0600), 0);
+    const QString nobodyHome = dir.File(QStringLiteral("nobody"));
+    QDir().mkpath(nobodyHome);
+    ::chown(Name(nobodyHome).constData(), Nobody, Nobody);
+    const QString own = JoinPath(nobodyHome, QStringLiteral(".config/Korvalen"));
+
+    const auto told = test::AsNobody([&] {
+        QString notice, warning;
+        const QString chosen = ResolveSettingsFolder(QString(), common, own, &notice, &warning);
+        SettingsStore store(JoinPath(chosen, SettingsFileName));
+        Model model;
+        const QString loaded = store.LoadSettings(model, 4, QStringLiteral("/d"), Now);
+        model.Project.ProjectName = QStringLiteral("Nobody's");
+        return QStringList{chosen, warning, loaded, store.SaveSettings(model, 4)}.join('\n');
+    });
+    if (!told)
+        GTEST_SKIP() << "acting as another user needs root";
+    const QStringList lines = told->split('\n');
+    ASSERT_EQ(lines.size(), 4) << told->toStdString();
+    EXPECT_EQ(lines[0].toStdString(), own.toStdString());
+    EXPECT_TRUE(lines[1].startsWith(QStringLiteral("The settings file ") + file +
+                                    QStringLiteral(" cannot be read (")))
+        << lines[1].toStdString();
+    EXPECT_TRUE(lines[1].contains(JoinPath(own, SettingsFileName)));
+    EXPECT_EQ(lines[2].toStdString(), ""); // loaded from the user's own file...
+    EXPECT_EQ(lines[3].toStdString(), ""); // ...and saved there
+    EXPECT_EQ(ProfileFile(JoinPath(own, SettingsFileName)).Read("Project Info", "Project Name"),
+              QByteArray("Nobody's"));
+    EXPECT_EQ(TestDir::ReadBytes(file), theirs);
 }
 
 } // namespace
