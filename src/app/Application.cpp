@@ -54,11 +54,11 @@ void Application::Start()
         UserFolderStore{
             own->FileName(), [own] { return own->MeasurementFolder(); },
             [own](const QString &folder) { return own->WriteMeasurementFolder(folder); }});
-    // "Data" beside the program, unless the program is installed in the system's program
-    // folder (even root must not fill /usr/bin with measurement files): then the documents'.
+    // "Data" beside the program, unless the program is installed in a system's program folder
+    // (even root must not fill /usr/bin with measurement files): then the documents'.
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString programDir = QCoreApplication::applicationDirPath();
-    const bool installed = QDir(programDir) == QDir(QStringLiteral(KORVALEN_INSTALL_BINDIR));
+    const bool installed = !InstalledDataDir(programDir).isEmpty();
     const QString dataDir = GetDataDir(installed ? documents : programDir, documents);
     // Told once the main window shows, before the recovered recordings.
     for (const QString &notice :

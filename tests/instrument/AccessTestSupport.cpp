@@ -42,7 +42,9 @@ ActAsOtherUser::ActAsOtherUser()
         return;
     }
     if (::seteuid(OtherId) != 0) {
-        ::setegid(0);
+        // As in the destructor: a test left in the wrong identity would mislead every later one.
+        if (::setegid(0) != 0)
+            std::abort();
         ::setgroups(groups_.size(), groups_.data());
         return;
     }

@@ -1,7 +1,9 @@
 #include "app/common/Helpers.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
@@ -69,14 +71,17 @@ QString JoinPath(const QString &folder, const QString &fileName)
     return folder + QLatin1Char('/') + fileName;
 }
 
-#ifndef KORVALEN_DATA_DIR
-#define KORVALEN_DATA_DIR ""
-#endif
+QString InstalledDataDir(const QString &programDir)
+{
+    const QString shared =
+        QDir::cleanPath(JoinPath(programDir, QStringLiteral("../share/korvalen")));
+    return QFileInfo(shared).isDir() ? shared : QString();
+}
 
 QString AppFilePath(const QString &fileName)
 {
-    return AppFilePath(fileName, QCoreApplication::applicationDirPath(),
-                       QStringLiteral(KORVALEN_DATA_DIR));
+    const QString programDir = QCoreApplication::applicationDirPath();
+    return AppFilePath(fileName, programDir, InstalledDataDir(programDir));
 }
 
 QString AppFilePath(const QString &fileName, const QString &programDir, const QString &dataDir)

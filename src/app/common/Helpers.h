@@ -77,6 +77,10 @@ QDateTime ParseStamp(const QString &text);
 // The program's folder joined with a file name, with exactly one separator between them. When
 // no such file is beside the program (an installed program), the file of that name in the
 // installed data folder (/usr/share/korvalen) when there is one.
+// The folder of the help texts of an installed program: share/korvalen beside the program's
+// bin folder (/usr/bin → /usr/share/korvalen, /usr/local/bin → /usr/local/share/korvalen), or
+// empty when there is none, as for a program run from its build folder.
+QString InstalledDataDir(const QString &programDir);
 QString AppFilePath(const QString &fileName);
 QString AppFilePath(const QString &fileName, const QString &programDir, const QString &dataDir);
 QString JoinPath(const QString &folder, const QString &fileName);

@@ -40,5 +40,19 @@ TEST(AppFilePath, BesideTheProgramFirstThenTheDataFolder)
         << "no data folder";
 }
 
+// An installed program finds its texts in share/korvalen beside its bin folder, whatever prefix
+// it was installed under; one run from its build folder has none.
+TEST(AppFilePath, AnInstalledProgramsTextsLieInShareBesideItsBinFolder)
+{
+    test::TestDir prefix;
+    ASSERT_TRUE(QDir().mkpath(prefix.File(QStringLiteral("bin"))));
+    EXPECT_EQ(InstalledDataDir(prefix.File(QStringLiteral("bin"))), QString());
+    ASSERT_TRUE(QDir().mkpath(prefix.File(QStringLiteral("share/korvalen"))));
+    EXPECT_EQ(InstalledDataDir(prefix.File(QStringLiteral("bin"))),
+              prefix.File(QStringLiteral("share/korvalen")));
+    test::TestDir build;
+    EXPECT_EQ(InstalledDataDir(build.Path()), QString());
+}
+
 } // namespace
 } // namespace korvalen
