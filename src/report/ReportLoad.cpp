@@ -62,6 +62,7 @@ void Report::ResetPages()
     R.TextPage = 0;
     R.GraphPage = 0;
     R.ShownBytes = 0;
+    R.FileChannels = 0;
     while (lists_.size() > 1) {
         delete lists_.back();
         lists_.pop_back();
@@ -265,6 +266,9 @@ void Report::InitGraphDraw()
 
 void Report::ShowTitle()
 {
+    // The head's columns are the file's own, once its head is read.
+    if (R.FileChannels > 0)
+        ShowColumnHead(R.FileChannels);
     if (titleShown_ || !loader_ || !loader_->Title().Found)
         return;
     titleShown_ = true;

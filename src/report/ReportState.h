@@ -50,6 +50,9 @@ struct ReportState
 
     // Bytes of the shown file that the pages hold: an update reads on from here.
     qint64 ShownBytes = 0;
+    // The channels the shown file's head carries (its "Channel :" row), at most the variant's;
+    // the variant's count when the head has no such row, 0 while no head was read.
+    int FileChannels = 0;
 
     int LastPage() const { return Pages.LastPage(); }
 };

@@ -111,6 +111,7 @@ TEST(ReportLoader, ReadsTheTitleAndTheChannelKindsOfTheHead)
     for (int n = 1; n <= 8; ++n)
         EXPECT_TRUE(report.ChanSelected[n]) << n;
     EXPECT_EQ(loader.RecordLines(), 3);
+    EXPECT_EQ(report.FileChannels, 8);
 }
 
 // Regression: a comment holding "----" ended a record and showed as dashes, and one holding
