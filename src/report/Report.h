@@ -151,6 +151,8 @@ private:
 
     // ReportUpdate.cpp
     void UpdateNow();
+    // The shown file is the one being recorded, and not an earlier file of its name.
+    bool ShowsRecordedFile() const;
     void UpdateAutoClicked();
     void SetAutoUpdate(bool on);
     bool FlushShownRecording();

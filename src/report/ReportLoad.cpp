@@ -4,6 +4,7 @@
 
 #include "report/GraphPanel.h"
 #include "report/PageModel.h"
+#include "report/ReportFollow.h"
 #include "report/ReportLoader.h"
 #include "report/frmCommon.h"
 #include "report/frmSrch.h"
@@ -112,6 +113,9 @@ void Report::StartLoad(const QString &path, bool progress, qint64 from)
     report::LoadHooks hooks;
     hooks.InitGraphDraw = [this] { InitGraphDraw(); };
     hooks.SetScrollRange = [this](bool withValue) { graph_->SetScrollRange(withValue); };
+    // Taken together with the opening, so that both see the same file.
+    if (progress)
+        R.ShownIdentity = report::IdentityOf(path);
     loader_ = std::make_unique<report::ReportLoader>(R, path, options, std::move(hooks));
     updateLoad_ = !progress;
     titleShown_ = false;
