@@ -4,22 +4,24 @@
 #include "measurefile/MeasureFormat.h"
 
 #include <cmath>
+#include <optional>
 
 namespace korvalen::measure {
 
 namespace {
 
-// The i-th TAB-separated field after the first TAB (the last one runs to the line's end).
-QStringView FieldAfterFirstTab(QStringView line, int i)
+// The i-th TAB-separated field after the first TAB (the last one runs to the line's end);
+// nothing when the line has fewer fields.
+std::optional<QStringView> FieldAfterFirstTab(QStringView line, int i)
 {
     qsizetype from = line.indexOf(QLatin1Char('\t'));
     if (from < 0)
-        return {};
+        return std::nullopt;
     ++from;
     for (int k = 0; k < i; ++k) {
         const qsizetype tab = line.indexOf(QLatin1Char('\t'), from);
         if (tab < 0)
-            return {};
+            return std::nullopt;
         from = tab + 1;
     }
     const qsizetype tab = line.indexOf(QLatin1Char('\t'), from);
@@ -31,12 +33,25 @@ QStringView FieldAfterFirstTab(QStringView line, int i)
 bool ApplyHeadLine(QStringView line, int channelCount, HeadChannels &channels)
 {
     const QStringView head = line.left(LabelWidth);
-    if (!head.contains(QLatin1String("Temp.")) && !head.contains(QLatin1String("Electrode")))
+    const bool sensorRow = head.contains(QLatin1String("Temp."));
+    if (!sensorRow && !head.contains(QLatin1String("Electrode")))
         return false;
     if (line.indexOf(QLatin1Char('\t')) < 0)
         return true;
     for (int i = 0; i < channelCount && i < 8; ++i) {
-        const QString field = FieldAfterFirstTab(line, i).trimmed().toString();
+        const std::optional<QStringView> found = FieldAfterFirstTab(line, i);
+        if (!found) {
+            // A channel the file does not have. Read as an empty field it would be the number
+            // 0, which names an ion-selective electrode.
+            channels.TempSensor[i] = 0;
+            if (!sensorRow) {
+                channels.Kind[i] = ChannelKind::None;
+                channels.Selected[i] = false;
+                ++channels.EmptyChannels;
+            }
+            continue;
+        }
+        const QString field = found->trimmed().toString();
         channels.Selected[i] = true;
         if (field == QLatin1String("None")) {
             channels.Kind[i] = ChannelKind::None;

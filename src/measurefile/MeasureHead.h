@@ -19,7 +19,8 @@ struct HeadChannels
     std::array<ChannelKind, 8> Kind{};
     std::array<int16_t, 8> TempSensor{}; // 1..4, 0 none
     // Set for every field read and cleared by "None"; the sensor row, which comes last,
-    // sets it again for every channel, so after a whole head every channel is selected.
+    // sets it again for every channel it has a field for, so after a whole head every
+    // channel of the file is selected.
     std::array<bool, 8> Selected{};
     int EmptyChannels = 0; // "None" fields counted over every row read
 };
@@ -28,7 +29,9 @@ struct HeadChannels
 // row or the sensor row (its first 15 characters hold "Electrode" or "Temp."): per field,
 // trimmed, "None" marks a channel without electrode, "N/A" one without sensor, "Redox" and
 // "H (pH)" their kinds, a number other than 0 the sensor, anything else an ion-selective
-// electrode. False for every other line.
+// electrode. A field the row does not have is no electrode (counted as a "None" field) in the
+// electrode row and no sensor in the sensor row: a 4-channel file read by the 8-channel
+// program has no channels 5 to 8. False for every other line.
 bool ApplyHeadLine(QStringView line, int channelCount, HeadChannels &channels);
 
 // The number of fields of the "Channel :" row (the file's own channel count); 0 for any

@@ -112,6 +112,9 @@ private:
     void BuildTextPanel(QWidget *panel);
     void LayoutControls();
     QListView *MakeList(int page);
+    void ExtendHeadTabStops();
+    // The column head over `channels` channels.
+    void ShowColumnHead(int channels);
     void SetStatus(const QString &text);
     void SetInfo(int index, const QString &text);
 
@@ -148,6 +151,8 @@ private:
 
     // ReportUpdate.cpp
     void UpdateNow();
+    // The shown file is the one being recorded, and not an earlier file of its name.
+    bool ShowsRecordedFile() const;
     void UpdateAutoClicked();
     void SetAutoUpdate(bool on);
     bool FlushShownRecording();
@@ -181,6 +186,7 @@ private:
     QAction *mnuHelp_ = nullptr;
 
     int modeTab_ = 1;
+    int headChannels_ = 0;
     bool loadIdle_ = true;
     bool selectingTab_ = false;
 

@@ -1,5 +1,6 @@
 // Following the recording: the records that the main window stores while "Update &Auto." is
-// checked go to the last list page as they are written; and the choice an update makes.
+// checked go to the last list page as they are written; the choice an update makes; and what
+// tells the shown file from a new recording under the same name.
 #pragma once
 
 #include "report/ReportState.h"
@@ -22,5 +23,9 @@ enum class UpdateAction {
     RefuseWhileLoad,  // "Press ESC to stop current data loading."
 };
 UpdateAction ChooseUpdate(bool onDataFile, bool unflushedRecords, bool loadIdle);
+
+// The identity of the file at `path` now; Exists is false when it cannot be opened. Reads the
+// file's first few kilobytes for its title line.
+FileIdentity IdentityOf(const QString &path);
 
 } // namespace korvalen::report

@@ -2,9 +2,11 @@
 // list pages, the page tabs and the status line.
 #include "report/Report.h"
 
+#include "app/common/TabStops.h"
 #include "app/common/WindowHelpers.h"
 #include "report/GraphPanel.h"
 #include "report/PageModel.h"
+#include "report/ReportPages.h"
 
 #include <QAction>
 #include <QFontDatabase>
@@ -15,9 +17,13 @@
 #include <QListView>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QTextDocument>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace korvalen {
 
@@ -26,6 +32,8 @@ namespace {
 // Column widths in characters: the first column holds "Rec. 31000", the next seven
 // "+1.33E+13" (entry 0 is not used).
 const QList<int> ColumnWidths = {0, 10, 9, 9, 9, 9, 9, 9, 9};
+// Characters of blanks the column head reaches beyond the widest line a list shows.
+constexpr qsizetype HeadReachBeyondLines = 16;
 
 // The platform's fixed-pitch font at a small size.
 QFont ListFont()
@@ -210,17 +218,55 @@ void Report::BuildTextPanel(QWidget *panel)
     txtHead_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     txtHead_->document()->setDocumentMargin(2);
     txtHead_->setFixedHeight(QFontMetrics(listFont).height() + 10);
-    QString head;
-    for (int c = 1; c <= state_.Config.ChannelCount; ++c)
-        head += QStringLiteral("\tChan ") + QString::number(c);
     SetTabStops(ColumnWidths, txtHead_);
-    txtHead_->setPlainText(head);
+    ExtendHeadTabStops();
+    ShowColumnHead(state_.Config.ChannelCount);
     rows->addWidget(txtHead_);
 
     delegate_ = new report::TabbedLineDelegate(this);
     listStack_ = new QStackedWidget(panel);
     rows->addWidget(listStack_, 1);
     lists_.push_back(MakeList(0));
+    connect(listStack_, &QStackedWidget::currentChanged, this, [this] {
+        if (auto *list = qobject_cast<QListView *>(listStack_->currentWidget()))
+            txtHead_->horizontalScrollBar()->setValue(list->horizontalScrollBar()->value());
+    });
+}
+
+void Report::ExtendHeadTabStops()
+{
+    // A list takes a TAB beyond its last stop on at the last spacing (NextTabStop), where a
+    // text box would fall back to its default distance: the head gets those stops as well,
+    // as far as it reaches. Its trailing blanks count for its width, so that it scrolls as
+    // far as the lines.
+    QTextDocument *document = txtHead_->document();
+    QTextOption option = document->defaultTextOption();
+    QList<QTextOption::Tab> tabs = option.tabs();
+    QList<qreal> stops;
+    for (const QTextOption::Tab &tab : tabs)
+        stops.append(tab.position);
+    const qreal end = QFontMetricsF(txtHead_->font()).horizontalAdvance(u' ') *
+                      (report::TabbedLineDelegate::ShownColumns + HeadReachBeyondLines);
+    while (!stops.isEmpty() && stops.last() < end &&
+           NextTabStop(stops.last(), stops) > stops.last()) {
+        stops.append(NextTabStop(stops.last(), stops));
+        tabs.append(QTextOption::Tab(stops.last(), QTextOption::LeftTab));
+    }
+    option.setTabs(tabs);
+    option.setFlags(option.flags() | QTextOption::IncludeTrailingSpaces);
+    document->setDefaultTextOption(option);
+}
+
+void Report::ShowColumnHead(int channels)
+{
+    if (channels == headChannels_)
+        return;
+    headChannels_ = channels;
+    // Blanks behind the captions as far as the lines reach, and a little further (the list's
+    // vertical scroll bar takes from its width): the head then scrolls along with any line.
+    const QString head = report::ColumnHead(channels);
+    const qsizetype reach = report::TabbedLineDelegate::ShownColumns + HeadReachBeyondLines;
+    txtHead_->setPlainText(head + QString(std::max<qsizetype>(0, reach - head.size()), u' '));
 }
 
 QListView *Report::MakeList(int page)
@@ -238,6 +284,11 @@ QListView *Report::MakeList(int page)
     list->setModel(model);
     models_.push_back(model);
     SetTabStops(ColumnWidths, list);
+    // The column head scrolls with the list in front.
+    connect(list->horizontalScrollBar(), &QScrollBar::valueChanged, this, [this, list](int x) {
+        if (listStack_->currentWidget() == list)
+            txtHead_->horizontalScrollBar()->setValue(x);
+    });
     listStack_->addWidget(list);
     return list;
 }

@@ -4,6 +4,7 @@
 
 #include "report/GraphPanel.h"
 #include "report/PageModel.h"
+#include "report/ReportFollow.h"
 #include "report/ReportLoader.h"
 #include "report/frmCommon.h"
 #include "report/frmSrch.h"
@@ -62,6 +63,7 @@ void Report::ResetPages()
     R.TextPage = 0;
     R.GraphPage = 0;
     R.ShownBytes = 0;
+    R.FileChannels = 0;
     while (lists_.size() > 1) {
         delete lists_.back();
         lists_.pop_back();
@@ -111,6 +113,9 @@ void Report::StartLoad(const QString &path, bool progress, qint64 from)
     report::LoadHooks hooks;
     hooks.InitGraphDraw = [this] { InitGraphDraw(); };
     hooks.SetScrollRange = [this](bool withValue) { graph_->SetScrollRange(withValue); };
+    // Taken together with the opening, so that both see the same file.
+    if (progress)
+        R.ShownIdentity = report::IdentityOf(path);
     loader_ = std::make_unique<report::ReportLoader>(R, path, options, std::move(hooks));
     updateLoad_ = !progress;
     titleShown_ = false;
@@ -265,6 +270,9 @@ void Report::InitGraphDraw()
 
 void Report::ShowTitle()
 {
+    // The head's columns are the file's own, once its head is read.
+    if (R.FileChannels > 0)
+        ShowColumnHead(R.FileChannels);
     if (titleShown_ || !loader_ || !loader_->Title().Found)
         return;
     titleShown_ = true;

@@ -115,12 +115,15 @@ bool ReportLoader::TakeHeadLine(QByteArrayView line)
         phase_ = Phase::Body;
         return true;
     }
-    measure::ApplyHeadLine(text, options_.ChannelCount, channels_);
+    if (!measure::ApplyHeadLine(text, options_.ChannelCount, channels_) && fileChannels_ == 0)
+        fileChannels_ = measure::ChannelRowFields(text);
     return true;
 }
 
 void ReportLoader::EndHead()
 {
+    report_.FileChannels =
+        fileChannels_ > 0 ? std::min(fileChannels_, options_.ChannelCount) : options_.ChannelCount;
     for (size_t i = 0; i < report_.ChanKind.size(); ++i) {
         const bool inVariant = static_cast<int>(i) < options_.ChannelCount;
         report_.ChanKind[i] =

@@ -98,6 +98,7 @@ private:
     qint64 titleLines_ = 0;
     qint64 characters_ = 0;
     qint64 recordLines_ = 0;
+    int fileChannels_ = 0; // fields of the head's "Channel :" row
     bool drawn_ = false;
     bool stopRequest_ = false;
     measure::HeadChannels channels_;

@@ -145,6 +145,14 @@ PageRange GetPageRange(const Page &page)
     return range;
 }
 
+QString ColumnHead(int channels)
+{
+    QStringList captions;
+    for (int c = 1; c <= channels; ++c)
+        captions.append(QStringLiteral("Chan ") + QString::number(c));
+    return measure::ColumnLine(QString(), captions);
+}
+
 void PageSet::Reset()
 {
     pages_.clear();

@@ -120,6 +120,11 @@ struct PageRange
 };
 PageRange GetPageRange(const Page &page);
 
+// The text view's column head, laid out as the value lines it labels so that each caption
+// stands over its channel's first character: a blank label column, then "Chan 1", "Chan 2",
+// ... each in a field of its own.
+QString ColumnHead(int channels);
+
 // Pages 0..LastPage; page 0 always exists.
 class PageSet
 {

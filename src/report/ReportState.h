@@ -5,6 +5,7 @@
 
 #include "report/ReportPages.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <array>
@@ -22,6 +23,20 @@ enum DataTypeCode : int16_t {
     TypePpm = 2,
     TypeMolPerLitre = 3,
     TypeTemperature = 4
+};
+
+// What tells a measurement file from one begun later under the same name: the file itself
+// (its device and inode) and its title line, which holds the time its head was written. A
+// recording that replaces a file deletes it first, so the system may give the new file the
+// old inode; the time in its title line still differs.
+struct FileIdentity
+{
+    bool Exists = false;
+    quint64 Device = 0;
+    quint64 Inode = 0;
+    QByteArray TitleLine;
+
+    friend bool operator==(const FileIdentity &, const FileIdentity &) = default;
 };
 
 struct ReportState
@@ -50,6 +65,11 @@ struct ReportState
 
     // Bytes of the shown file that the pages hold: an update reads on from here.
     qint64 ShownBytes = 0;
+    // The shown file as it was when its full load began.
+    FileIdentity ShownIdentity;
+    // The channels the shown file's head carries (its "Channel :" row), at most the variant's;
+    // the variant's count when the head has no such row, 0 while no head was read.
+    int FileChannels = 0;
 
     int LastPage() const { return Pages.LastPage(); }
 };

@@ -66,8 +66,20 @@ bool Report::FlushShownRecording()
     return false;
 }
 
+bool Report::ShowsRecordedFile() const
+{
+    return R.ReportPath == state_.Recording.DataFileName &&
+           report::IdentityOf(R.ReportPath) == R.ShownIdentity;
+}
+
 void Report::UpdateNow()
 {
+    // Since the shown file was loaded the recording may have moved on to another file, or
+    // begun a new one under the same name: then the update shows that file, from its start.
+    if (R.ReportOnDataFile && !ShowsRecordedFile()) {
+        R.ReportOnDataFile = false;
+        EnableReportMenus(true);
+    }
     switch (
         report::ChooseUpdate(R.ReportOnDataFile, state_.Recording.UnflushedRecords, loadIdle_)) {
     case report::UpdateAction::AlreadyUpdated:
@@ -82,8 +94,9 @@ void Report::UpdateNow()
         if (!FlushShownRecording())
             return;
         afterFlush_ = true;
-        if (QFileInfo(R.ReportPath).size() < R.ShownBytes) {
-            // The recorded file was begun anew under the same name: show it afresh.
+        // The flush may have made the file (it did not exist when it was shown), and
+        // something else may have cut it: the pages then say nothing about it.
+        if (!ShowsRecordedFile() || QFileInfo(R.ReportPath).size() < R.ShownBytes) {
             ReturnToNormalView();
             ViewFile(state_.Recording.DataFileName);
             return;
@@ -107,8 +120,9 @@ void Report::UpdateNow()
 
 void Report::RecordAppended(const QByteArray &block, int32_t record)
 {
-    // A load reads to the end of the file, this record included.
-    if (!loadIdle_ || !R.ReportAutoUpdate)
+    // A load reads to the end of the file, this record included; and a record of another
+    // file has no place in the pages.
+    if (!loadIdle_ || !R.ReportAutoUpdate || !R.ReportOnDataFile)
         return;
     const int last = R.LastPage();
     QListView *list = lstData(last);

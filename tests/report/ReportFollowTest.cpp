@@ -1,10 +1,13 @@
 // Following the recording without the window: the pages that grow record by record exactly as
-// a fresh load builds them, and the choice an update makes.
+// a fresh load builds them, the choice an update makes, and the identity that tells a new file
+// under the same name from the one it replaced.
 #include "report/ReportFollow.h"
 #include "report/ReportLoader.h"
 
 #include "GeneratedFile.h"
 #include "support/TestDir.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,36 @@ TEST(ChooseUpdate, FollowsTheShownFileAndTheLoad)
     for (const auto &c : cases)
         EXPECT_EQ(ChooseUpdate(c.onDataFile, c.unflushed, c.idle), c.action)
             << c.onDataFile << c.unflushed << c.idle;
+}
+
+TEST(IdentityOf, TellsANewFileUnderTheSameNameFromTheFileItReplaced)
+{
+    korvalen::test::TestDir dir;
+    const QString path = dir.File("rec.4ch");
+    EXPECT_FALSE(IdentityOf(path).Exists);
+
+    gen::FileOptions options;
+    options.Records = 3;
+    QByteArray bytes = gen::FileBytes(options);
+    korvalen::test::TestDir::WriteBytes(path, bytes);
+    const FileIdentity shown = IdentityOf(path);
+    EXPECT_TRUE(shown.Exists);
+    EXPECT_TRUE(shown.TitleLine.startsWith("Project Name: Generated\tAnalyst: Bench"));
+
+    // Records added keep the file what it was.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write(gen::RecordBytes(4, options));
+    file.close();
+    EXPECT_EQ(IdentityOf(path), shown);
+
+    // A recording that replaces it deletes it and writes a new head a second later or more;
+    // the new file may get the old inode.
+    ASSERT_TRUE(QFile::remove(path));
+    bytes.replace("09:07:03  05.Mar.2026", "09:07:04  05.Mar.2026");
+    korvalen::test::TestDir::WriteBytes(path, bytes);
+    EXPECT_TRUE(IdentityOf(path).Exists);
+    EXPECT_NE(IdentityOf(path), shown);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 
 #include "GeneratedFile.h"
 #include "measurefile/MeasureFormat.h"
+#include "measurefile/MeasureHead.h"
 #include "support/TestDir.h"
 
 #include <QFile>
@@ -111,6 +112,60 @@ TEST(ReportLoader, ReadsTheTitleAndTheChannelKindsOfTheHead)
     for (int n = 1; n <= 8; ++n)
         EXPECT_TRUE(report.ChanSelected[n]) << n;
     EXPECT_EQ(loader.RecordLines(), 3);
+    EXPECT_EQ(report.FileChannels, 8);
+}
+
+// Regression: a field the head does not have (a 4-channel file in the 8-channel program, a
+// damaged row) read as empty, and an empty field as the number 0: an ion-selective electrode.
+TEST(HeadChannels, AFieldTheHeadDoesNotHaveIsNoElectrodeAndNoSensor)
+{
+    using measure::ChannelKind;
+    constexpr ChannelKind I = ChannelKind::Ion, P = ChannelKind::PH, R = ChannelKind::Redox,
+                          N = ChannelKind::None;
+    const struct
+    {
+        const char16_t *electrodes, *sensors;
+        int channelCount;
+        std::array<ChannelKind, 8> kinds;
+        std::array<int16_t, 8> sensorOf;
+        std::array<bool, 8> selected;
+        int empty;
+    } cases[] = {
+        // The 4-channel file in the 8-channel program.
+        {u"Electrode   :\tCa          \tH (pH)      \tNone        \tRedox       ",
+         u"Temp. Sens. :\t1           \t2           \tN/A         \tN/A         ",
+         8,
+         {I, P, N, R, N, N, N, N},
+         {1, 2, 0, 0, 0, 0, 0, 0},
+         {true, true, true, true, false, false, false, false},
+         5},
+        // A damaged electrode row: channels 3 and 4 have no electrode, whatever sensor they name.
+        {u"Electrode   :\tCa\tRedox",
+         u"Temp. Sens. :\t1\tN/A\t2\tN/A",
+         4,
+         {I, R, N, N, N, N, N, N},
+         {1, 0, 2, 0, 0, 0, 0, 0},
+         {true, true, true, true, false, false, false, false},
+         2},
+        // A damaged sensor row: the electrodes stay, without a sensor.
+        {u"Electrode   :\tCa\tH (pH)\tRedox\tK",
+         u"Temp. Sens. :\t3",
+         4,
+         {I, P, R, I, N, N, N, N},
+         {3, 0, 0, 0, 0, 0, 0, 0},
+         {true, true, true, true, false, false, false, false},
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QString::fromUtf16(c.electrodes).toStdString());
+        measure::HeadChannels head;
+        EXPECT_TRUE(measure::ApplyHeadLine(c.electrodes, c.channelCount, head));
+        EXPECT_TRUE(measure::ApplyHeadLine(c.sensors, c.channelCount, head));
+        EXPECT_EQ(head.Kind, c.kinds);
+        EXPECT_EQ(head.TempSensor, c.sensorOf);
+        EXPECT_EQ(head.Selected, c.selected);
+        EXPECT_EQ(head.EmptyChannels, c.empty);
+    }
 }
 
 // Regression: a comment holding "----" ended a record and showed as dashes, and one holding

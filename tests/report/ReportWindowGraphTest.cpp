@@ -1,17 +1,19 @@
 // The report window's graph and the windows around it, through the real window: the view
-// modes, the page tabs, a clicked point, the channel selector in frmCommon and the record
-// search.
+// modes, the page tabs, a clicked point, the channel selector in frmCommon, the record search,
+// and the channels a 4-channel file has in the 8-channel program.
 #include "ReportWindowFixture.h"
 
 #include "printing/PrintJob.h"
 #include "printing/frmPrint.h"
 #include "report/GraphPointAxis.h"
+#include "report/SelectorRules.h"
 #include "report/frmSrch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QValueAxis>
@@ -209,6 +211,46 @@ TEST_F(ReportWindowTest, TheRecordSearchFindsARecordForgetsItWithTheFileAndClose
     report->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(alive.isNull());
+}
+
+TEST_F(ReportWindowTest, AFourChannelFileInTheEightChannelProgramHasNoChannelsFiveToEight)
+{
+    // Its head has no fields for channels 5 to 8. Read as empty fields they were ion-selective
+    // electrodes: drawn as flat lines at 0 mV, offered by the selector, listed by the search.
+    Make(8);
+    const QString path = dir.File(QStringLiteral("four.4ch"));
+    TestDir::WriteBytes(path, TestDir::ReadBytes(QStringLiteral(
+                                  KORVALEN_SOURCE_DIR "/tests/report/four_channels.4ch")));
+    Open(path);
+    const ReportState &r = state->Report;
+    EXPECT_EQ(r.ChanKind, (std::array<int16_t, 8>{KindIon, KindPH, KindRedox, KindIon, KindNone,
+                                                  KindNone, KindNone, KindNone}));
+    EXPECT_EQ(r.ChanTempSensor, (std::array<int16_t, 8>{1, 2, 0, 1, 0, 0, 0, 0}));
+
+    // The graph, and so its print: a set per channel of the file.
+    QStringList legends;
+    for (const report::GraphSet &set : Chart().Sets)
+        legends.append(set.Legend);
+    EXPECT_EQ(legends, QStringList({"Ch. 1", "Ch. 2", "Ch. 3", "Ch. 4"}));
+
+    // The selector offers the file's channels only.
+    report::SelectorRules selector(state->Report, 8);
+    selector.Open();
+    selector.ChangeType(TypePpm);
+    for (int b = 0; b < 8; ++b)
+        EXPECT_EQ(selector.Boxes[b].Enabled, b == 0 || b == 3) << "box " << b + 1;
+
+    // The search lists the file's channels and the sensors they name.
+    report->mnuTools(3)->trigger();
+    ASSERT_NE(report->SearchWindow(), nullptr);
+    QStringList entries;
+    for (int i = 0; i < report->SearchWindow()->cboChan()->count(); ++i)
+        entries.append(report->SearchWindow()->cboChan()->itemText(i));
+    EXPECT_EQ(entries,
+              QStringList({"Chan. 1", "Chan. 2", "Chan. 3", "Chan. 4", "Temp. 1", "Temp. 2"}));
+
+    // The text view's head names the file's four columns.
+    EXPECT_EQ(report->txtHead()->toPlainText().count(QStringLiteral("Chan ")), 4);
 }
 
 } // namespace

@@ -39,7 +39,9 @@ TEST_F(ReportWindowTest, OpensWithNoFileAndTheUpdateEntriesTheRecordingAllows)
          {report->mnuFile(5), report->mnuView(0), report->mnuView(1), report->mnuView(3)})
         EXPECT_FALSE(off->isEnabled()) << off->text().toStdString();
     EXPECT_TRUE(report->mnuView(1)->isChecked());
-    EXPECT_EQ(report->txtHead()->toPlainText(), QStringLiteral("\tChan 1\tChan 2\tChan 3\tChan 4"));
+    // Laid out as the value lines: a label column, then a field per channel.
+    EXPECT_TRUE(report->txtHead()->toPlainText().startsWith(
+        QString(15, u' ') + QStringLiteral("\tChan 1      \tChan 2      \tChan 3      \tChan 4")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(report.get()));
     QCoreApplication::processEvents();
     EXPECT_EQ(report->frameGeometry().size(), QSize(Report::OuterWidth, Report::OuterHeight));

@@ -1,5 +1,5 @@
-// The report's tools and help file, the list pages' drawing at the tab stops and the busy
-// window.
+// The report's tools and help file, the list pages' drawing at the tab stops, the text view's
+// column head over them, and the busy window.
 #include "ReportWindowFixture.h"
 
 #include "app/common/TabStops.h"
@@ -9,7 +9,10 @@
 #include <QImage>
 #include <QLabel>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QTimer>
+
+#include <map>
 
 namespace korvalen::test {
 namespace {
@@ -93,6 +96,119 @@ TEST(PageView, AListBoxDrawsEachFieldAtItsTabStop)
     const int y = FirstInk(image, static_cast<int>(stops[0]));
     EXPECT_NEAR(y, 2 + stops[0], 2.0);
     EXPECT_GT(size.width(), 200 * QFontMetrics(list.font()).horizontalAdvance('-') - 1);
+}
+
+// Where the words of `band` of `widget`'s picture begin, in `window`'s coordinates. A word is
+// a run of ink with gaps of less than two and a half characters of the fixed-pitch font; ink
+// is what differs from the band's most common colour (the head is disabled: its text is
+// grey).
+QList<int> WordStarts(QWidget *widget, const QRect &band, const QWidget *window)
+{
+    const QImage image = widget->grab(band).toImage();
+    std::map<int, int> counts;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[qGray(image.pixel(x, y))];
+    const int background = std::max_element(counts.begin(), counts.end(), [](auto a, auto b) {
+                               return a.second < b.second;
+                           })->first;
+    const auto ink = [&](int x) {
+        for (int y = 0; y < image.height(); ++y)
+            if (std::abs(qGray(image.pixel(x, y)) - background) > 16)
+                return true;
+        return false;
+    };
+    const int gap = 5 * widget->fontMetrics().horizontalAdvance(u'0') / 2;
+    const int origin = widget->mapTo(window, band.topLeft()).x();
+    QList<int> starts;
+    for (int x = 0, last = -gap - 1; x < image.width(); ++x) {
+        if (!ink(x))
+            continue;
+        if (x - last > gap)
+            starts.append(origin + x);
+        last = x;
+    }
+    return starts;
+}
+
+// The starts of `a` with no start of `b` within 3 pixels, leaving out those within `margin`
+// of the band [from, to] (a word the edge cuts begins elsewhere than its partner).
+QList<int> Unmatched(const QList<int> &a, const QList<int> &b, int from, int to, int margin)
+{
+    QList<int> alone;
+    for (const int x : a) {
+        const bool inside = x > from + margin && x < to - margin;
+        if (inside && std::none_of(b.begin(), b.end(), [x](int y) { return std::abs(x - y) <= 3; }))
+            alone.append(x);
+    }
+    return alone;
+}
+
+// A file of `channels` channels whose record has a number in every channel's field.
+QByteArray DigitsFile(int channels)
+{
+    generated::FileOptions options;
+    options.Channels = channels;
+    QList<QByteArray> mv, temp;
+    for (int c = 1; c <= channels; ++c) {
+        mv.append(QByteArray::number(c) + "1.5");
+        temp.append("24.9");
+    }
+    return generated::HeadBytes(options) + "Record 1\tAt\t09:07:04 05.Mar.2026\r\nComment:\t\r\n" +
+           generated::ColumnLine("mV", mv) +
+           generated::ColumnLine("\xb0"
+                                 "C",
+                                 temp) +
+           QByteArray(150, '-') + "\r\n";
+}
+
+TEST_F(ReportWindowTest, EachColumnHeadCaptionStandsOverItsChannelsFirstDigit)
+{
+    // A value line has a 15-character label column and 12-character fields; a head at the
+    // list's tab stops (10 characters apart) stood "Chan 2" over channel 1. Scrolled to the
+    // right end, where the 8-channel variant's last channels are, the head goes along.
+    const struct
+    {
+        int channels;
+        bool scrolled;
+    } cases[] = {{4, false}, {8, false}, {8, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels, scrolled " << c.scrolled);
+        Make(c.channels);
+        const QString path = dir.File(QStringLiteral("digits.%1ch").arg(c.channels));
+        TestDir::WriteBytes(path, DigitsFile(c.channels));
+        Open(path);
+        report->TabStrip()->setCurrentIndex(1); // "&Text"
+        QListView *list = report->lstData(0);
+        int row = 0;
+        while (row < Rows(0) && !Row(0, row).startsWith(QLatin1String("mV ")))
+            ++row;
+        ASSERT_LT(row, Rows(0));
+        list->scrollTo(list->model()->index(row, 0));
+        QScrollBar *scroll = list->horizontalScrollBar();
+        if (c.scrolled)
+            scroll->setValue(scroll->maximum());
+        QCoreApplication::processEvents();
+        EXPECT_EQ(report->txtHead()->horizontalScrollBar()->value(), scroll->value());
+
+        QWidget *lines = list->viewport();
+        const QRect mv = list->visualRect(list->model()->index(row, 0));
+        const QList<int> digits =
+            WordStarts(lines, QRect(0, mv.top(), lines->width(), mv.height()), report.get());
+        QWidget *head = report->txtHead()->viewport();
+        const QList<int> captions = WordStarts(head, head->rect(), report.get());
+        // The field starts: the label column's "mV" has no caption.
+        const int charWidth = lines->fontMetrics().horizontalAdvance(u'0');
+        const int from = lines->mapTo(report.get(), QPoint(0, 0)).x();
+        const int to = from + std::min(lines->width(), head->width());
+        const int labelEnd = from - scroll->value() + 15 * charWidth;
+        QList<int> fields;
+        std::copy_if(digits.begin(), digits.end(), std::back_inserter(fields),
+                     [labelEnd](int x) { return x > labelEnd; });
+        EXPECT_GE(fields.size(), 3);
+        EXPECT_EQ(Unmatched(captions, fields, from, to, 2 * charWidth), QList<int>());
+        EXPECT_EQ(Unmatched(fields, captions, from, to, 2 * charWidth), QList<int>());
+    }
 }
 
 TEST(BusyWindow, TurnsItsIndicatorOnTopOfTheOtherWindows)
