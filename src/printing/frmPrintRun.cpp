@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRadioButton>
 
+#include <algorithm>
 #include <exception>
 
 namespace korvalen {
@@ -86,7 +87,10 @@ void frmPrint::Print(const CheckedRange &range, bool graph, const QString &pdfPa
     table.Page = cboList_->currentIndex();
     table.From = range.From;
     table.To = range.To;
-    table.ChannelCount = channelCount_;
+    // A file of fewer channels than the program's (a 4-channel file in the 8-channel program)
+    // is laid out, and headed, with its own.
+    table.ChannelCount =
+        report_.FileChannels > 0 ? std::min(report_.FileChannels, channelCount_) : channelCount_;
     table.Title = title;
     table.Date = PrintDate(clock_.Now().date());
 

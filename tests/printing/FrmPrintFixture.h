@@ -116,10 +116,10 @@ public:
         hooks.RestoreGraph = [this] { calls.append(QStringLiteral("restore")); };
     }
 
-    frmPrint *Open()
+    frmPrint *Open(int channelCount = 4)
     {
-        dialog = new frmPrint(report, 4, QStringLiteral("Lake survey"), messages, clock, hooks,
-                              nullptr, &printers);
+        dialog = new frmPrint(report, channelCount, QStringLiteral("Lake survey"), messages, clock,
+                              hooks, nullptr, &printers);
         dialog->show();
         return dialog;
     }

@@ -188,6 +188,23 @@ TEST_F(FrmPrintTest, TablePrintOnAPrinterUnderTheBusyWindow)
     EXPECT_TRUE(Closed());
 }
 
+// A 4-channel file shown in the 8-channel program has no channels 5 to 8 to head.
+TEST_F(FrmPrintTest, TheTableHeadsOnlyTheChannelsOfTheShownFile)
+{
+    report.FileChannels = 4;
+    Open(8);
+    Printer()->setCurrentIndex(1);
+    Range("330", "331");
+    Ok();
+    ASSERT_EQ(printers.Jobs.size(), 1);
+    EXPECT_EQ(printers.Jobs[0].Document,
+              QStringLiteral("8-Channel Korvalen - Lake survey Report: Table"));
+    const QString text = PdfText(printers.Jobs[0].Pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("Chan 4")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Chan 5")));
+    EXPECT_FALSE(text.contains(QStringLiteral("Chan 8")));
+}
+
 TEST_F(FrmPrintTest, APrinterThatFailsIsToldAndTheDialogCloses)
 {
     printers.Failure = printing::PrintFailedMessage;
