@@ -91,6 +91,8 @@ bool CsvExporter::Step(const QDeadlineTimer &deadline)
                 return true;
         }
         if (!reader_.Next(line)) {
+            if (reader_.Paused())
+                continue; // inside a line without an end
             if (!reader_.Error().isEmpty()) {
                 Fail(QStringLiteral("Cannot read %1: %2").arg(Native(inPath_), reader_.Error()));
                 return false;

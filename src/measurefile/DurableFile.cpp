@@ -88,6 +88,19 @@ bool OthersMayChange(const QString &folder)
     return st.st_uid != ::geteuid() && st.st_uid != 0;
 }
 
+QString NotRegularFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a FIFO, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+
 void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
 {
     struct stat old;

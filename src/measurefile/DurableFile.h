@@ -67,6 +67,10 @@ bool OthersMayChange(const QString &folder);
 // name of its own that no planted link can take. Throws FileError, and the sibling is gone then.
 void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode = 0);
 
+// The words of a refusal to read or replace something that is not a regular file: "it is a
+// FIFO, not a regular file".
+QString NotRegularFileReason(mode_t mode);
+
 // Makes a creation, rename or removal inside the folder of `path` durable; errors are ignored
 // (some file systems cannot sync a folder).
 void SyncFolderOf(const QString &path);
