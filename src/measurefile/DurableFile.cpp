@@ -2,6 +2,7 @@
 
 #include "app/common/FileOps.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -18,6 +19,13 @@ using namespace fileops;
 FileError::FileError(const char *what, const QString &path, int error)
     : RunError(FailureText(what, path, error))
     , reason_(fileops::Reason(error))
+{
+}
+
+FileError::FileError(const char *what, const QString &path, const QString &reason)
+    : RunError(QStringLiteral("Cannot %1 %2: %3")
+                   .arg(QLatin1String(what), QDir::toNativeSeparators(path), reason))
+    , reason_(reason)
 {
 }
 
@@ -88,6 +96,24 @@ bool OthersMayChange(const QString &folder)
     return st.st_uid != ::geteuid() && st.st_uid != 0;
 }
 
+namespace {
+
+// A rename over `path` would replace what is there: refused unless that is a regular file, a
+// link to one, or nothing at all.
+void RefuseOddTarget(const QString &path)
+{
+    struct stat st;
+    if (Lstat(path, st) != 0 || S_ISREG(st.st_mode))
+        return;
+    // The rename would replace the link, not what it names; but whoever names /dev/stdout or a
+    // link to a FIFO means that stream, not a new file in the link's place.
+    if (S_ISLNK(st.st_mode) && (Stat(path, st) != 0 || S_ISREG(st.st_mode)))
+        return;
+    throw FileError("write", path, NotRegularFileReason(st.st_mode));
+}
+
+} // namespace
+
 QString NotRegularFileReason(mode_t mode)
 {
     if (S_ISDIR(mode))
@@ -103,6 +129,7 @@ QString NotRegularFileReason(mode_t mode)
 
 void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
 {
+    RefuseOddTarget(path);
     struct stat old;
     if (mode == 0 && Lstat(path, old) == 0 && S_ISREG(old.st_mode))
         mode = old.st_mode & 07777;
@@ -126,6 +153,14 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
     if (!error && Fsync(fd) != 0)
         error = errno;
     Close(fd);
+    if (!error) {
+        try {
+            RefuseOddTarget(path); // again: the name may have changed while we wrote
+        } catch (const FileError &) {
+            Unlink(sibling);
+            throw;
+        }
+    }
     if (!error && Rename(sibling, path) != 0)
         error = errno;
     if (error) {

@@ -18,6 +18,9 @@ class FileError : public RunError
 {
 public:
     FileError(const char *what, const QString &path, int error);
+    // A refusal of the layer's own, not the system's: `reason` in words ("it is a device, not a
+    // regular file").
+    FileError(const char *what, const QString &path, const QString &reason);
     const QString &Reason() const { return reason_; }
 
 private:
@@ -64,7 +67,9 @@ bool OthersMayChange(const QString &folder);
 // Writes a whole small file through a new sibling and a rename, so that a reader finds either
 // the old contents or the new ones. The file gets `mode` when it is not 0, else the mode of the
 // file it replaces, else 0666 less the umask. In a folder others may change the sibling gets a
-// name of its own that no planted link can take. Throws FileError, and the sibling is gone then.
+// name of its own that no planted link can take. A name that holds something other than a
+// regular file (a device, a FIFO, a folder, or a link to one of them) is refused: the rename
+// would put a file in its place. Throws FileError, and the sibling is gone then.
 void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode = 0);
 
 // The words of a refusal to read or replace something that is not a regular file: "it is a

@@ -1,16 +1,23 @@
 // The CSV export: the table of a small file byte for byte, the cells that trip a careless
 // reader (comments that look like separators or record lines, words in number fields, cut
-// records), the file's own channel count, the failures, and the "Save CSV As" command.
+// records), the file's own channel count, the failures, outputs that are no regular file, and
+// the "Save CSV As" command.
 #include "measurefile/CsvExport.h"
 #include "measurefile/CsvCells.h"
 #include "measurefile/CsvExportCommand.h"
+#include "printing/PdfJob.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 namespace korvalen::measure {
 namespace {
@@ -20,6 +27,12 @@ using korvalen::test::TestDir;
 
 const QString Fixture = QStringLiteral(KORVALEN_SOURCE_DIR "/tests/measurefile/csv_export.4ch");
 const QString Expected = QStringLiteral(KORVALEN_SOURCE_DIR "/tests/measurefile/csv_export.csv");
+
+mode_t TypeOf(const QString &path)
+{
+    struct stat st;
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
 
 // A Ca channel and a pH channel on sensor 1, a Redox channel and an empty one, then a cut
 // record: every rule of the table in one file.
@@ -86,6 +99,43 @@ TEST(CsvExport, FailuresAreReportedAndLeaveNoFile)
     EXPECT_EQ(TestDir::ReadBytes(dir.File("run.4ch")), TestDir::ReadBytes(Fixture));
     EXPECT_EQ(TestDir::ReadBytes(dir.File("b.csv")), "an earlier table");
     EXPECT_FALSE(QFile::exists(dir.File("a.csv")) || QFile::exists(dir.File("c.csv")));
+}
+
+// Regression: the CSV and PDF outputs put a regular file in place of a device or a FIFO.
+TEST(CsvExport, OutputsRefuseANameThatHoldsNoRegularFile)
+{
+    TestDir dir;
+    const QString fifo = dir.File("fifo"), device = dir.File("null"), folder = dir.File("folder");
+    const QString toFifo = dir.File("to-fifo");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    ASSERT_TRUE(QDir().mkdir(folder));
+    ASSERT_TRUE(QFile::link(fifo, toFifo));
+    const bool haveDevice =
+        ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0600, makedev(1, 3)) == 0;
+    const struct
+    {
+        QString path, reason;
+    } cases[] = {
+        {fifo, "it is a FIFO, not a regular file"},
+        {toFifo, "it is a FIFO, not a regular file"},
+        {folder, "it is a folder, not a regular file"},
+        {device, "it is a device, not a regular file"},
+    };
+    for (const auto &c : cases) {
+        if (c.path == device && !haveDevice)
+            continue; // making a device node needs root
+        SCOPED_TRACE(c.path.toStdString());
+        const mode_t type = TypeOf(c.path);
+        const CsvExportResult result = ExportCsv(Fixture, c.path);
+        EXPECT_FALSE(result.Ok);
+        EXPECT_EQ(result.Error, QStringLiteral("Cannot write %1: ").arg(c.path) + c.reason);
+        EXPECT_EQ(
+            printing::WritePdfFile(c.path, "%PDF"),
+            QStringLiteral("The PDF file %1 could not be written: %2.").arg(c.path, c.reason));
+        EXPECT_EQ(TypeOf(c.path), type);
+    }
+    EXPECT_EQ(TestDir::EntryNames(dir.Path(), QDir::AllEntries | QDir::System).size(),
+              haveDevice ? 4 : 3);
 }
 
 TEST(CsvCells, NumbersTimesAndQuoting)
