@@ -170,6 +170,83 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
     SyncFolderOf(path);
 }
 
+AtomicFileWriter::AtomicFileWriter(const QString &path, mode_t mode)
+    : path_(path)
+    , mode_(mode)
+{
+    RefuseOddTarget(path);
+    struct stat old;
+    if (mode_ == 0 && Lstat(path, old) == 0 && S_ISREG(old.st_mode))
+        mode_ = old.st_mode & 07777;
+    if (!OthersMayChange(QFileInfo(path).absolutePath())) {
+        // In a folder only we change, the sibling has the one name a later write can find and
+        // take away: an earlier write that was killed leaves no heap of them behind.
+        sibling_ = path + QStringLiteral(".new");
+        constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        fd_ = Open(sibling_, flags, 0666);
+        struct stat st;
+        if (fd_ < 0 && errno == EEXIST && Lstat(sibling_, st) == 0 && S_ISREG(st.st_mode) &&
+            Unlink(sibling_) == 0)
+            fd_ = Open(sibling_, flags, 0666);
+    }
+    if (fd_ < 0) // a folder others may change, or a sibling name we could not take
+        fd_ = CreateExclusive(path + QLatin1Char('.'), QString(), 0666, 32, sibling_);
+    if (fd_ < 0)
+        throw FileError("write", path, errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Discard();
+}
+
+void AtomicFileWriter::Write(QByteArrayView bytes)
+{
+    if (fd_ < 0 || !WriteAll(fd_, bytes.data(), bytes.size()))
+        Fail(fd_ < 0 ? EBADF : errno);
+}
+
+void AtomicFileWriter::Commit()
+{
+    if (fd_ < 0)
+        Fail(EBADF);
+    // The sibling was made with the umask's mode: a file it replaces keeps its own.
+    if (mode_ != 0 && Fchmod(fd_, mode_) != 0)
+        Fail(errno);
+    if (Fsync(fd_) != 0)
+        Fail(errno);
+    Close(fd_);
+    fd_ = -1;
+    try {
+        RefuseOddTarget(path_); // again: the name may have changed while we wrote
+    } catch (const FileError &) {
+        Discard();
+        throw;
+    }
+    if (Rename(sibling_, path_) != 0)
+        Fail(errno);
+    sibling_.clear();
+    SyncFolderOf(path_);
+}
+
+void AtomicFileWriter::Fail(int error)
+{
+    Discard();
+    throw FileError("write", path_, error);
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (fd_ >= 0) {
+        Close(fd_);
+        fd_ = -1;
+    }
+    if (!sibling_.isEmpty()) {
+        Unlink(sibling_);
+        sibling_.clear();
+    }
+}
+
 void SyncFolderOf(const QString &path)
 {
     const int fd = Open(QFileInfo(path).absolutePath(), O_RDONLY | O_DIRECTORY);
