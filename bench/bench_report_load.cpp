@@ -141,32 +141,40 @@ void BM_LoadPages(benchmark::State &state)
 }
 BENCHMARK(BM_LoadPages)->Unit(benchmark::kMillisecond);
 
-// The report's "Export CSV...": the reading into the table (done in slices from the event
-// loop) and the write with its sync to the disk (done on a worker), each timed, the best of
-// the runs; then the loader and the baseline as often in the same run.
+// The CSV export, streamed: the conversion alone (into a sink that drops the bytes) and the
+// whole export with its write, sync and rename, each timed, the best of the runs; then the
+// loader and the baseline as often in the same run.
+struct DroppedBytes final : measure::CsvSink
+{
+    qint64 Bytes = 0;
+    void Write(QByteArrayView bytes) override { Bytes += bytes.size(); }
+};
+
 void BM_ExportCsv(benchmark::State &state)
 {
     const LargeFile &file = File();
     const QString out = file.dir.filePath(QStringLiteral("large.csv"));
-    double bestRead = std::numeric_limits<double>::max();
-    double bestWrite = std::numeric_limits<double>::max();
+    double bestConvert = std::numeric_limits<double>::max();
     double bestTotal = std::numeric_limits<double>::max();
     qint64 records = 0;
     for (auto _ : state) {
-        const Clock::time_point start = Clock::now();
-        measure::CsvExporter exporter(file.path);
-        const measure::CsvTable table = exporter.TakeTable();
-        const Clock::time_point read = Clock::now();
-        const measure::CsvExportResult result = measure::WriteCsvTable(table, out);
-        const Clock::time_point written = Clock::now();
+        Clock::time_point start = Clock::now();
+        {
+            measure::CsvExporter exporter(file.path);
+            DroppedBytes sink;
+            while (exporter.Step(sink)) {
+            }
+            benchmark::DoNotOptimize(sink.Bytes);
+        }
+        bestConvert = std::min(bestConvert, Seconds(Clock::now() - start));
+        start = Clock::now();
+        const measure::CsvExportResult result = measure::ExportCsv(file.path, out);
         if (!result.Ok) {
             state.SkipWithError(result.Error.toStdString().c_str());
             break;
         }
+        bestTotal = std::min(bestTotal, Seconds(Clock::now() - start));
         records = result.Records;
-        bestRead = std::min(bestRead, Seconds(read - start));
-        bestWrite = std::min(bestWrite, Seconds(written - read));
-        bestTotal = std::min(bestTotal, Seconds(written - start));
     }
     const int runs = std::max<int>(3, static_cast<int>(state.iterations()));
     double loader = std::numeric_limits<double>::max();
@@ -182,12 +190,12 @@ void BM_ExportCsv(benchmark::State &state)
     }
     state.counters["records"] = static_cast<double>(records);
     state.counters["export_ms"] = bestTotal * 1000.0;
-    state.counters["read_ms"] = bestRead * 1000.0;
-    state.counters["write_ms"] = bestWrite * 1000.0;
+    state.counters["convert_ms"] = bestConvert * 1000.0;
     state.counters["loader_ms"] = loader * 1000.0;
     state.counters["baseline_ms"] = baseline * 1000.0;
     state.counters["export_x_baseline"] = bestTotal / baseline;
     state.counters["export_x_loader"] = bestTotal / loader;
+    state.counters["input_MB_per_s"] = static_cast<double>(file.size) / 1e6 / bestTotal;
     state.counters["csv_MB"] = static_cast<double>(QFile(out).size()) / 1e6;
     state.SetBytesProcessed(state.iterations() * file.size);
 }

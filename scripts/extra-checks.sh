@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The checks CI runs after the README's test command: the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (with LeakSanitizer) in a build folder of its
-# own, then every fuzz target for a short run. Each step prints how long it took.
+# own, the CSV export read back by LibreOffice Calc, then every fuzz target for a short run. Each
+# step prints how long it took.
 #
 #   bash scripts/extra-checks.sh [FUZZ_SECONDS]     (default 15 s per fuzz target)
 set -euo pipefail
@@ -31,6 +32,10 @@ export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_retu
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
 ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$(nproc)"
+done_step
+
+step "the CSV export in LibreOffice Calc (en_US, de_DE)"
+bash scripts/spreadsheet-check.sh build-asan
 done_step
 
 step "fuzz targets, ${fuzz_seconds} s each"

@@ -14,10 +14,12 @@ PACKAGES=(
     locales poppler-utils
 )
 # Building the Debian package needs dpkg's tools (build flags, library dependencies) and file;
-# the extra checks (sanitizers, fuzzing, package checks) need those and a few more.
+# the extra checks (sanitizers, fuzzing, package checks, the CSV export in LibreOffice Calc) need
+# those and a few more.
 case "${1:-}" in
 --package) PACKAGES+=(dpkg-dev file) ;;
---extra) PACKAGES+=(dpkg-dev file clang libclang-rt-14-dev desktop-file-utils appstream lintian) ;;
+--extra) PACKAGES+=(dpkg-dev file clang libclang-rt-14-dev desktop-file-utils appstream lintian
+    libreoffice-calc-nogui python3) ;;
 esac
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -37,12 +37,17 @@ int main(int argc, char **argv)
         // A conversion only: no window, no settings, no folders, no recovered recordings.
         QCoreApplication app(argc, argv);
         const measure::CsvExportResult result =
-            measure::ExportCsv(options.ExportCsvIn, options.ExportCsvOut);
+            measure::ExportCsv(options.ExportCsvIn, options.ExportCsvOut, options.CsvFormat);
         if (!result.Ok) {
             std::fprintf(stderr, "korvalen: %s\n", qPrintable(result.Error));
             return 1;
         }
-        return 0;
+        // The table holds every whole record that could be read; what it lacks is told, and
+        // the exit code says it is incomplete.
+        const QString in = QDir::toNativeSeparators(options.ExportCsvIn);
+        for (const QString &gap : result.Gaps)
+            std::fprintf(stderr, "korvalen: %s: %s\n", qPrintable(in), qPrintable(gap));
+        return result.Gaps.isEmpty() ? 0 : 3;
     }
 
     // Without a display Qt's window system would abort the program with a message about

@@ -27,6 +27,7 @@ QString Printable(const QString &text)
 
 bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, QString &error)
 {
+    bool csvFormatGiven = false;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         QString argument = arguments.at(i);
         QString value;
@@ -81,6 +82,21 @@ bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, 
             }
             options.ExportCsvOut = arguments.at(++i);
             options.ExportCsv = true;
+        } else if (argument == QLatin1String("--csv-format")) {
+            QString text;
+            if (!takeValue(text))
+                return false;
+            if (text == QLatin1String("comma")) {
+                options.CsvFormat = measure::CsvLayout::Comma;
+            } else if (text == QLatin1String("semicolon")) {
+                options.CsvFormat = measure::CsvLayout::Semicolon;
+            } else {
+                error =
+                    QStringLiteral("korvalen: --csv-format takes comma or semicolon, not \"%1\"")
+                        .arg(Printable(text));
+                return false;
+            }
+            csvFormatGiven = true;
         } else if (hasInlineValue) {
             error = QStringLiteral("korvalen: option %1 takes no value").arg(Printable(argument));
             return false;
@@ -96,6 +112,10 @@ bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, 
             return false;
         }
     }
+    if (csvFormatGiven && !options.ExportCsv) {
+        error = QStringLiteral("korvalen: --csv-format goes with --export-csv");
+        return false;
+    }
     return true;
 }
 
@@ -103,7 +123,7 @@ QString UsageText()
 {
     return QStringLiteral(
         "Usage: korvalen [--channels 4|8] [--instrument] [--settings-dir DIR]\n"
-        "       korvalen --export-csv IN OUT\n"
+        "       korvalen --export-csv IN OUT [--csv-format comma|semicolon]\n"
         "\n"
         "Data acquisition for the laboratory ion meter.\n"
         "\n"
@@ -113,7 +133,12 @@ QString UsageText()
         "  --settings-dir DIR   the folder that holds FourCh.ini (default /var/lib/korvalen,\n"
         "                       or ~/.config/Korvalen when that cannot be written)\n"
         "  --export-csv IN OUT  write the measurement file IN as the CSV file OUT (UTF-8,\n"
-        "                       one row per record) and end, without opening a window\n"
+        "                       one row per record) and end, without opening a window;\n"
+        "                       OUT - is standard output. Exit code 3: OUT lacks records\n"
+        "                       of IN (standard error names them)\n"
+        "  --csv-format semicolon\n"
+        "                       semicolons between fields and a decimal comma, for\n"
+        "                       spreadsheets that write numbers so (default: comma)\n"
         "  --help               this text\n"
         "  --version            the program's version\n");
 }

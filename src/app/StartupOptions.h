@@ -2,6 +2,8 @@
 // simulation mode for the whole run, or ask for a conversion that needs neither.
 #pragma once
 
+#include "measurefile/CsvCells.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -15,9 +17,12 @@ struct StartupOptions
     bool ShowHelp = false;
     bool ShowVersion = false;
     // --export-csv IN OUT: convert a measurement file and end, with no window and no settings.
+    // OUT "-" is standard output.
     bool ExportCsv = false;
     QString ExportCsvIn;
     QString ExportCsvOut;
+    // --csv-format comma|semicolon, with --export-csv only.
+    measure::CsvLayout CsvFormat = measure::CsvLayout::Comma;
 };
 
 // Parses the arguments after the program name. On an unknown option or a bad value returns

@@ -1,8 +1,11 @@
 #include "measurefile/CsvCells.h"
 
+#include "app/common/Cp1252.h"
+
 #include <QDate>
 #include <QTime>
 
+#include <cstdint>
 #include <cstring>
 
 namespace korvalen::measure::csv {
@@ -169,27 +172,85 @@ QByteArrayView AfterFirstTab(QByteArrayView line)
     return tab < 0 ? QByteArrayView() : line.sliced(tab + 1);
 }
 
-QByteArray QuotedField(const QByteArray &text)
+char SeparatorOf(CsvLayout layout)
 {
-    bool needsQuotes = false;
-    for (const char c : text) {
-        if (c == ',' || c == '"' || c == '\r' || c == '\n') {
-            needsQuotes = true;
-            break;
-        }
+    return layout == CsvLayout::Semicolon ? ';' : ',';
+}
+
+QByteArray QuotedField(QByteArrayView text, bool alwaysQuoted)
+{
+    const char first = text.isEmpty() ? 'x' : text[0];
+    const bool guarded = first == '=' || first == '+' || first == '-' || first == '@' ||
+                         first == '\t' || first == '\r';
+    bool quoted = alwaysQuoted || guarded;
+    for (qsizetype i = 0; i < text.size() && !quoted; ++i) {
+        const char c = text[i];
+        quoted = c == ',' || c == ';' || c == '\t' || c == '"' || c == '\r' || c == '\n';
     }
-    if (!needsQuotes)
-        return text;
-    QByteArray quoted;
-    quoted.reserve(text.size() + 2);
-    quoted += '"';
+    if (!quoted)
+        return text.toByteArray();
+    QByteArray field;
+    field.reserve(text.size() + 4);
+    field += '"';
+    if (guarded)
+        field += '\'';
     for (const char c : text) {
         if (c == '"')
-            quoted += '"';
-        quoted += c;
+            field += '"';
+        field += c;
     }
-    quoted += '"';
-    return quoted;
+    field += '"';
+    return field;
+}
+
+void AppendNumber(QByteArray &out, QByteArrayView number, CsvLayout layout)
+{
+    const qsizetype point = layout == CsvLayout::Semicolon ? number.indexOf('.') : -1;
+    if (point < 0) {
+        out += number;
+        return;
+    }
+    out += '"';
+    out += number.first(point);
+    out += ',';
+    out += number.sliced(point + 1);
+    out += '"';
+}
+
+namespace {
+
+struct Utf8Char
+{
+    char Bytes[3];
+    uint8_t Size;
+};
+
+// The program's decoder, byte by byte, once.
+const std::array<Utf8Char, 256> &Utf8Table()
+{
+    static const std::array<Utf8Char, 256> table = [] {
+        std::array<Utf8Char, 256> t{};
+        for (int b = 0; b < 256; ++b) {
+            const QByteArray utf8 = b == 0
+                                        ? QByteArrayLiteral("\xEF\xBF\xBD")
+                                        : FromCp1252(QByteArray(1, static_cast<char>(b))).toUtf8();
+            t[b].Size = static_cast<uint8_t>(utf8.size());
+            std::memcpy(t[b].Bytes, utf8.constData(), static_cast<size_t>(utf8.size()));
+        }
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+void AppendUtf8(QByteArray &out, QByteArrayView cp1252)
+{
+    const std::array<Utf8Char, 256> &table = Utf8Table();
+    for (const char c : cp1252) {
+        const Utf8Char &u = table[static_cast<unsigned char>(c)];
+        out.append(u.Bytes, u.Size);
+    }
 }
 
 } // namespace korvalen::measure::csv

@@ -7,6 +7,16 @@
 
 #include <array>
 
+namespace korvalen::measure {
+
+// The two layouts of the table. Both are UTF-8 with a byte-order mark and CR LF line ends.
+enum class CsvLayout {
+    Comma,     // "," between fields, "." in numbers: English-language spreadsheets, pandas, R
+    Semicolon, // ";" between fields, "," in numbers: spreadsheets that write a decimal comma
+};
+
+} // namespace korvalen::measure
+
 namespace korvalen::measure::csv {
 
 inline const QByteArray ByteOrderMark = QByteArrayLiteral("\xEF\xBB\xBF");
@@ -50,8 +60,23 @@ void SplitFields(QByteArrayView fields, std::array<QByteArrayView, N> &cells)
     }
 }
 
-// A UTF-8 text as a CSV field: quoted, with its quotes doubled, when it holds a comma, a
-// quote, a carriage return or a line feed.
-QByteArray QuotedField(const QByteArray &text);
+char SeparatorOf(CsvLayout layout);
+
+// A UTF-8 text as a CSV field. It is quoted, with its quotes doubled, when it holds a comma, a
+// semicolon, a TAB, a quote, a carriage return or a line feed: spreadsheets that split on any
+// of the first three then still find the field whole, whichever layout they were told. A text
+// that begins with "=", "+", "-", "@", a TAB or a carriage return would be taken for a formula
+// by some imports; it gets a leading apostrophe inside the quotes, which spreadsheets read as
+// "this is text". `alwaysQuoted` quotes it in any case.
+QByteArray QuotedField(QByteArrayView text, bool alwaysQuoted = false);
+
+// A number as IsNumber takes it, as a field of the layout: in the semicolon layout with a
+// decimal comma, and then quoted (it holds a comma).
+void AppendNumber(QByteArray &out, QByteArrayView number, CsvLayout layout);
+
+// Windows-1252 bytes appended as UTF-8. The five bytes the code page leaves undefined become
+// the C1 control characters of the same value, as the program's decoder reads them; a NUL
+// becomes U+FFFD, so that no NUL reaches the table.
+void AppendUtf8(QByteArray &out, QByteArrayView cp1252);
 
 } // namespace korvalen::measure::csv

@@ -1,9 +1,9 @@
 #include "measurefile/CsvExport.h"
 
 #include "app/common/Cp1252.h"
+#include "app/common/FileOps.h"
 #include "app/common/Model.h"
 #include "app/common/RunError.h"
-#include "measurefile/CsvCells.h"
 #include "measurefile/DurableFile.h"
 #include "measurefile/MeasureHead.h"
 
@@ -11,6 +11,8 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
+#include <unistd.h>
 #include <utility>
 
 namespace korvalen::measure {
@@ -21,6 +23,7 @@ namespace {
 
 constexpr int KindCount = 5;
 constexpr int LinesPerDeadlineCheck = 256;
+constexpr QByteArrayView RecordPrefix("Record ");
 
 int Index(ValueKind kind)
 {
@@ -48,22 +51,38 @@ QString Native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
+// How a message quotes the start of a line it cannot read: at most 40 characters, control
+// characters as "?", so that the message stays one line.
+QString Quoted(QByteArrayView line)
+{
+    QString text = FromCp1252(line.first(std::min<qsizetype>(line.size(), 40)).toByteArray());
+    for (QChar &c : text) {
+        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
+            c = QLatin1Char('?');
+    }
+    return QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// "3, 7 and 12", or "3, 7, ... and 990 more": the first few of a list and how many there were.
+QString Listed(const QStringList &named, qint64 count)
+{
+    if (count > named.size())
+        return named.join(QStringLiteral(", ")) +
+               QStringLiteral(" and %1 more").arg(count - named.size());
+    if (named.size() == 1)
+        return named.first();
+    return named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
+           named.last();
+}
+
 } // namespace
 
-CsvExporter::CsvExporter(const QString &inPath)
+CsvExporter::CsvExporter(const QString &inPath, CsvLayout layout)
     : inPath_(inPath)
+    , layout_(layout)
+    , separator_(SeparatorOf(layout))
     , reader_(inPath)
 {
-}
-
-qint64 CsvExporter::BytesRead() const
-{
-    return reader_.BytesRead();
-}
-
-qint64 CsvExporter::Size() const
-{
-    return reader_.Size();
 }
 
 void CsvExporter::Fail(const QString &error)
@@ -73,45 +92,77 @@ void CsvExporter::Fail(const QString &error)
     phase_ = Phase::Done;
 }
 
-bool CsvExporter::Step(const QDeadlineTimer &deadline)
+bool CsvExporter::Open()
 {
-    if (phase_ == Phase::Start) {
-        if (!reader_.Open()) {
-            Fail(QStringLiteral("Cannot read %1: %2").arg(Native(inPath_), reader_.Error()));
-            return false;
-        }
-        phase_ = Phase::Head;
+    if (phase_ != Phase::Start)
+        return error_.isEmpty();
+    if (!reader_.Open()) {
+        Fail(reader_.NotRegularFile()
+                 ? QStringLiteral("%1 is not a measurement file: %2")
+                       .arg(Native(inPath_), reader_.Error())
+                 : QStringLiteral("Cannot read %1: %2").arg(Native(inPath_), reader_.Error()));
+        return false;
     }
+    phase_ = Phase::Head;
+    out_.reserve(FlushSize + FlushSize / 4);
+    return true;
+}
+
+bool CsvExporter::Step(CsvSink &sink, const QDeadlineTimer &deadline)
+{
+    if (!Open())
+        return false;
     QByteArrayView line;
     int sinceCheck = 0;
     while (phase_ != Phase::Done) {
+        if (out_.size() >= FlushSize) {
+            sink.Write(out_);
+            out_.resize(0);
+        }
         if (++sinceCheck == LinesPerDeadlineCheck) {
             sinceCheck = 0;
             if (deadline.hasExpired())
                 return true;
         }
-        if (!reader_.Next(line)) {
-            if (!reader_.Error().isEmpty()) {
-                Fail(QStringLiteral("Cannot read %1: %2").arg(Native(inPath_), reader_.Error()));
-                return false;
-            }
-            // A file that ends inside its head still has a table: the header row alone.
-            if (phase_ == Phase::Head && !EndHead())
-                return false;
-            if (inRecord_)
-                WriteRecord();
-            phase_ = Phase::Done;
+        if (reader_.Next(line)) {
+            Feed(line);
+            continue;
+        }
+        if (reader_.Paused()) {
+            if (deadline.hasExpired())
+                return true;
+            continue;
+        }
+        if (!reader_.Error().isEmpty()) {
+            Fail(QStringLiteral("Cannot read %1: %2").arg(Native(inPath_), reader_.Error()));
             return false;
         }
-        Feed(line);
+        EndReading();
+    }
+    if (error_.isEmpty() && !out_.isEmpty()) {
+        sink.Write(out_);
+        out_.resize(0);
     }
     return false;
+}
+
+void CsvExporter::EndReading()
+{
+    // A file that ends inside its head still has a table: the header row alone.
+    if (phase_ == Phase::Head && !EndHead())
+        return;
+    if (inRecord_)
+        TearRecord();
+    shrank_ = reader_.BytesRead() < reader_.Size();
+    phase_ = Phase::Done;
 }
 
 void CsvExporter::Feed(QByteArrayView line)
 {
     if (phase_ == Phase::Head) {
-        if (!IsRecordLine(line)) {
+        // A record whose number cannot be read ends the head as well: it must not pass for a
+        // head line and vanish.
+        if (!line.startsWith(RecordPrefix)) {
             FeedHead(line);
             return;
         }
@@ -146,8 +197,12 @@ bool CsvExporter::EndHead()
         return false;
     }
     HeadChannels channels;
-    for (const QString &text : channelLines_)
+    QStringList electrodes; // the electrode row's names, as the head writes them
+    for (const QString &text : channelLines_) {
         ApplyHeadLine(text, channelCount_, channels);
+        if (IsElectrodeLine(text))
+            electrodes = LineFields(text);
+    }
     channelLines_.clear();
 
     const auto inUse = [&](int c) { return channels.Kind[c] != ChannelKind::None; };
@@ -162,32 +217,60 @@ bool CsvExporter::EndHead()
             columns_.push_back({ValueKind::MolPerLitre, c});
         }
     }
-    QByteArray header = "Record,Time,Comment";
-    for (const Column &column : columns_)
-        header +=
-            ',' +
-            QStringLiteral("Ch%1 %2").arg(column.Channel + 1).arg(UnitOf(column.Kind)).toUtf8();
+    // Gnumeric takes the separator from the first quoted field it finds, and records begin
+    // with their number: a quoted header row tells it the comma. In the semicolon layout the
+    // quoted number fields of the records tell it the semicolon, and a quoted header row would
+    // tell it the comma, so the header is quoted only where its texts ask for it.
+    const bool quoteHeader = layout_ == CsvLayout::Comma;
+    QByteArray header = ByteOrderMark;
+    const auto addName = [&](const QString &name, bool first = false) {
+        if (!first)
+            header += separator_;
+        header += QuotedField(name.toUtf8(), quoteHeader);
+    };
+    addName(QStringLiteral("Record"), true);
+    addName(QStringLiteral("Time"));
+    addName(QStringLiteral("Comment"));
+    for (const Column &column : columns_) {
+        // Named as the head names the electrode ("Ch1 Ca ppm"), so that two channels of one
+        // unit can be told apart.
+        QString electrode = column.Channel < electrodes.size()
+                                ? electrodes.at(column.Channel).simplified()
+                                : QString();
+        electrode.replace(QChar(0), QChar(0xFFFD)); // as in the comments: no NUL in the table
+        addName(QStringLiteral("Ch%1 ").arg(column.Channel + 1) +
+                (electrode.isEmpty() ? QString() : electrode + QLatin1Char(' ')) +
+                UnitOf(column.Kind));
+    }
     // One column per sensor, fed by the first channel in use that names it.
     for (int sensor = 1; sensor <= TempSensorCount; ++sensor) {
         for (int c = 0; c < channelCount_; ++c) {
             if (inUse(c) && channels.TempSensor[c] == sensor) {
                 columns_.push_back({ValueKind::Temperature, c});
-                header +=
-                    ',' +
-                    QStringLiteral("Temp%1 %2").arg(sensor).arg(units::DegreeCelsius).toUtf8();
+                addName(QStringLiteral("Temp%1 %2").arg(sensor).arg(units::DegreeCelsius));
                 break;
             }
         }
     }
-    out_ = ByteOrderMark + header + RowEnd;
+    out_ += header;
+    out_ += RowEnd;
     return true;
 }
 
 void CsvExporter::FeedRecord(QByteArrayView line)
 {
-    if (IsRecordLine(line)) {
+    if (line.startsWith(RecordPrefix)) {
         if (inRecord_)
-            WriteRecord(); // its separator is missing: the new record ends it
+            TearRecord(); // its end line is missing: it may have been cut anywhere
+        if (!IsRecordLine(line)) {
+            // "Record -2147483649", "Record 1E400": no record number, so no row; the lines up
+            // to the next record are passed over.
+            const qsizetype tab = line.indexOf('\t');
+            if (unnumbered_.size() < NamedGaps)
+                unnumbered_.push_back(Quoted(tab < 0 ? line : line.first(tab)));
+            ++unnumberedCount_;
+            return;
+        }
         inRecord_ = true;
         commentSeen_ = false;
         valuesSeen_ = false;
@@ -207,8 +290,11 @@ void CsvExporter::FeedRecord(QByteArrayView line)
     if (IsCommentLine(line, comment)) {
         // Only the line after the record's first line is its comment; a comment never
         // counts as a value line, whatever unit names it holds.
-        if (!commentSeen_ && !valuesSeen_)
-            comment_ = QuotedField(FromCp1252(comment.toByteArray()).toUtf8());
+        if (!commentSeen_ && !valuesSeen_) {
+            QByteArray utf8;
+            AppendUtf8(utf8, comment);
+            comment_ = QuotedField(utf8);
+        }
         commentSeen_ = true;
         return;
     }
@@ -236,6 +322,14 @@ ValueKind CsvExporter::KindOfLine(QByteArrayView line)
     return kind;
 }
 
+void CsvExporter::TearRecord()
+{
+    inRecord_ = false;
+    if (torn_.size() < NamedGaps)
+        torn_.push_back(number_);
+    ++tornCount_;
+}
+
 void CsvExporter::WriteRecord()
 {
     inRecord_ = false;
@@ -246,60 +340,169 @@ void CsvExporter::WriteRecord()
             SplitFields(values_[k], cells[k]);
     }
     out_ += number_;
-    out_ += ',';
+    out_ += separator_;
     out_ += time_;
-    out_ += ',';
+    out_ += separator_;
     out_ += comment_;
     for (const Column &column : columns_) {
-        out_ += ',';
+        out_ += separator_;
         const QByteArrayView cell = cells[Index(column.Kind)][column.Channel];
         if (IsNumber(cell))
-            out_ += cell;
+            AppendNumber(out_, cell, layout_);
     }
     out_ += RowEnd;
 }
 
-CsvTable CsvExporter::TakeTable()
+QStringList CsvExporter::Gaps() const
+{
+    QStringList gaps;
+    if (shrank_) {
+        const QString missing = records_ + tornCount_ > 0
+                                    ? QStringLiteral("the records after record %1 are missing")
+                                          .arg(QString::fromLatin1(number_))
+                                    : QStringLiteral("its records are missing");
+        gaps << QStringLiteral("the file became shorter while it was read (it ended at byte %1 of "
+                               "%2): %3")
+                    .arg(reader_.BytesRead())
+                    .arg(reader_.Size())
+                    .arg(missing);
+    }
+    if (tornCount_ > 0) {
+        QStringList numbers;
+        for (const QByteArray &n : torn_)
+            numbers << QString::fromLatin1(n);
+        gaps << (tornCount_ == 1
+                     ? QStringLiteral("record %1 is torn (it has no end line) and is left out")
+                     : QStringLiteral("records %1 are torn (they have no end line) and are left "
+                                      "out"))
+                    .arg(Listed(numbers, tornCount_));
+    }
+    if (unnumberedCount_ > 0) {
+        gaps << (unnumberedCount_ == 1
+                     ? QStringLiteral("the record headed %1 has no valid record number and is "
+                                      "left out")
+                     : QStringLiteral("the records headed %1 have no valid record number and are "
+                                      "left out"))
+                    .arg(Listed(QStringList(unnumbered_.begin(), unnumbered_.end()),
+                                unnumberedCount_));
+    }
+    return gaps;
+}
+
+// The job's output: a CSV file through its sibling, or standard output.
+class CsvExportJob::Output : public CsvSink
+{
+public:
+    virtual void Commit() = 0;
+};
+
+namespace {
+
+class FileOutput final : public CsvExportJob::Output
+{
+public:
+    explicit FileOutput(const QString &path)
+        : file_(path)
+    {
+    }
+    void Write(QByteArrayView bytes) override { file_.Write(bytes); }
+    void Commit() override { file_.Commit(); }
+
+private:
+    AtomicFileWriter file_;
+};
+
+// Standard output, written as it comes (a pipe has no sibling and no rename).
+class StreamOutput final : public CsvExportJob::Output
+{
+public:
+    void Write(QByteArrayView bytes) override
+    {
+        if (!fileops::WriteAll(STDOUT_FILENO, bytes.data(), bytes.size()))
+            throw RunError(
+                QStringLiteral("Cannot write the standard output: %1").arg(fileops::Reason(errno)));
+    }
+    void Commit() override {}
+};
+
+} // namespace
+
+CsvExportJob::CsvExportJob(const QString &inPath, const QString &outPath, CsvLayout layout)
+    : inPath_(inPath)
+    , outPath_(outPath)
+    , exporter_(inPath, layout)
+{
+}
+
+CsvExportJob::~CsvExportJob() = default;
+
+bool CsvExportJob::Begin()
+{
+    begun_ = true;
+    if (!exporter_.Open())
+        return false;
+    if (outPath_ == StandardOutputName) {
+        output_ = std::make_unique<StreamOutput>();
+        return true;
+    }
+    const QString in = QFileInfo(inPath_).canonicalFilePath();
+    if (!in.isEmpty() && in == QFileInfo(outPath_).canonicalFilePath()) {
+        error_ = QStringLiteral("Cannot write %1: it is the measurement file itself")
+                     .arg(Native(outPath_));
+        return false;
+    }
+    try {
+        output_ = std::make_unique<FileOutput>(outPath_);
+    } catch (const RunError &e) {
+        error_ = e.Text();
+        return false;
+    }
+    return true;
+}
+
+bool CsvExportJob::Step(const QDeadlineTimer &deadline)
+{
+    if (done_)
+        return false;
+    if (!begun_ && !Begin()) {
+        done_ = true;
+        return false;
+    }
+    try {
+        if (exporter_.Step(*output_, deadline))
+            return true;
+    } catch (const RunError &e) {
+        error_ = e.Text();
+    }
+    done_ = true;
+    return false;
+}
+
+CsvExportResult CsvExportJob::Finish()
 {
     while (Step()) {
     }
-    CsvTable table;
-    table.InPath = inPath_;
-    table.Error = error_;
-    if (error_.isEmpty()) {
-        table.Bytes = std::move(out_);
-        table.Records = records_;
-    }
-    out_.clear();
-    return table;
-}
-
-CsvExportResult WriteCsvTable(const CsvTable &table, const QString &outPath)
-{
     CsvExportResult result;
-    result.Error = table.Error;
-    if (result.Error.isEmpty()) {
-        const QString in = QFileInfo(table.InPath).canonicalFilePath();
-        if (!in.isEmpty() && in == QFileInfo(outPath).canonicalFilePath())
-            result.Error = QStringLiteral("Cannot write %1: it is the measurement file itself")
-                               .arg(Native(outPath));
-    }
-    if (result.Error.isEmpty()) {
+    result.Error = error_.isEmpty() ? exporter_.Error() : error_;
+    if (result.Error.isEmpty() && output_) {
         try {
-            WriteAtomically(outPath, table.Bytes);
+            output_->Commit();
         } catch (const RunError &e) {
             result.Error = e.Text();
         }
     }
+    output_.reset(); // a file output not committed takes its sibling away
     result.Ok = result.Error.isEmpty();
-    result.Records = result.Ok ? table.Records : 0;
+    if (result.Ok) {
+        result.Records = exporter_.Records();
+        result.Gaps = exporter_.Gaps();
+    }
     return result;
 }
 
-CsvExportResult ExportCsv(const QString &inPath, const QString &outPath)
+CsvExportResult ExportCsv(const QString &inPath, const QString &outPath, CsvLayout layout)
 {
-    CsvExporter exporter(inPath);
-    return WriteCsvTable(exporter.TakeTable(), outPath);
+    return CsvExportJob(inPath, outPath, layout).Finish();
 }
 
 } // namespace korvalen::measure

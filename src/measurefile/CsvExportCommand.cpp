@@ -1,6 +1,7 @@
 #include "measurefile/CsvExportCommand.h"
 
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -14,7 +15,7 @@ constexpr int SliceMilliseconds = 10;
 
 } // namespace
 
-FileDialogRequest CsvDialogRequest(const QString &measurementFile)
+FileDialogRequest CsvDialogRequest(const QString &measurementFile, QString *chosenType)
 {
     const QFileInfo measurement(measurementFile);
     FileDialogRequest request;
@@ -23,9 +24,16 @@ FileDialogRequest CsvDialogRequest(const QString &measurementFile)
     request.folder = measurement.absolutePath();
     request.initialName = measurement.completeBaseName() + QStringLiteral(".csv");
     request.defaultSuffix = QStringLiteral("csv");
-    request.nameFilters = {QStringLiteral("CSV Files (*.csv)"), QStringLiteral("All Files (*.*)")};
+    request.nameFilters = {QStringLiteral("CSV Files (*.csv)"), CommaDecimalFileType,
+                           QStringLiteral("All Files (*.*)")};
     request.confirmOverwrite = true;
+    request.chosenFilter = chosenType;
     return request;
+}
+
+CsvLayout LayoutOfFileType(const QString &fileType)
+{
+    return fileType == CommaDecimalFileType ? CsvLayout::Semicolon : CsvLayout::Comma;
 }
 
 CsvExportCommand::CsvExportCommand(MessageSeam &messages)
@@ -40,46 +48,50 @@ bool CsvExportCommand::Start(const QString &measurementFile, std::function<void(
 {
     if (Running())
         return false;
-    const FileDialogRequest request = CsvDialogRequest(measurementFile);
+    QString fileType;
+    const FileDialogRequest request = CsvDialogRequest(measurementFile, &fileType);
     const QString chosen = messages_.ChooseFile(request);
     if (chosen.isEmpty())
         return false;
     outPath_ = WithDefaultSuffix(chosen, request);
     finished_ = std::move(finished);
     result_ = {};
-    exporter_ = std::make_unique<CsvExporter>(measurementFile);
+    job_ = std::make_unique<CsvExportJob>(measurementFile, outPath_, LayoutOfFileType(fileType));
     timer_.start(0);
     return true;
 }
 
 int CsvExportCommand::Percent() const
 {
-    if (write_.valid())
+    if (finish_.valid())
         return 100;
-    if (!exporter_ || exporter_->Size() <= 0)
+    if (!job_ || job_->Size() <= 0)
         return 0;
-    return static_cast<int>(
-        std::min<qint64>(100, exporter_->BytesRead() * 100 / exporter_->Size()));
+    return static_cast<int>(std::min<qint64>(100, job_->BytesRead() * 100 / job_->Size()));
+}
+
+QString CsvExportCommand::StatusText() const
+{
+    if (!result_.Ok || result_.Gaps.isEmpty())
+        return QStringLiteral("Ready");
+    return QStringLiteral("The CSV file %1 is incomplete: %2.")
+        .arg(QDir::toNativeSeparators(outPath_), result_.Gaps.join(QStringLiteral("; ")));
 }
 
 void CsvExportCommand::Slice()
 {
-    if (exporter_->Step(QDeadlineTimer(SliceMilliseconds)))
+    if (job_->Step(QDeadlineTimer(SliceMilliseconds)))
         return;
     timer_.stop();
-    CsvTable table = exporter_->TakeTable();
-    exporter_.reset();
-    if (!table.Error.isEmpty()) {
-        End(CsvExportResult{false, table.Error, 0}); // the reading failed: nothing to write
-        return;
-    }
+    // The rows are written; the sync to the disk and the rename may take long on a slow disk.
     // The worker hands its end back to this thread through the timer, which lives here; a
     // command destroyed meanwhile waits for the worker, and the call posted to its timer is
     // dropped with the timer.
-    write_ = std::async(std::launch::async, [this, table = std::move(table), out = outPath_] {
-        CsvExportResult result = WriteCsvTable(table, out);
+    finish_ = std::async(std::launch::async, [this, job = std::move(job_)]() mutable {
+        CsvExportResult result = job->Finish();
+        job.reset();
         QMetaObject::invokeMethod(
-            &timer_, [this] { End(write_.get()); }, Qt::QueuedConnection);
+            &timer_, [this] { End(finish_.get()); }, Qt::QueuedConnection);
         return result;
     });
 }

@@ -1,7 +1,8 @@
-// The report window's "Export CSV..." command: the "Save CSV As" dialog, then the reading in
-// slices of about 10 ms from the event loop and the write (with its sync to the disk) on a
-// worker thread, so that the window and the recording's timers keep running while a large
-// file is converted; a failure is shown in a message box.
+// The report window's "Export CSV..." command: the "Save CSV As" dialog, then the export in
+// slices of about 10 ms from the event loop, each reading a part of the measurement file and
+// writing its rows, and the final sync to the disk on a worker thread, so that the window and
+// the recording's timers keep running while a large file is converted; a failure is shown in a
+// message box.
 #pragma once
 
 #include "app/common/Seams.h"
@@ -16,16 +17,22 @@
 
 namespace korvalen::measure {
 
+// The file types of the dialog: the first is the comma layout, this one the semicolon layout.
+inline const QString CommaDecimalFileType =
+    QStringLiteral("CSV for comma-decimal spreadsheets (*.csv)");
+
 // The dialog for a measurement file: in its folder, its name with ".csv" proposed, the
-// default extension "csv", confirmation before an existing file is replaced.
-FileDialogRequest CsvDialogRequest(const QString &measurementFile);
+// default extension "csv", a file type for each layout, confirmation before an existing file
+// is replaced. `chosenType` receives the file type the dialog was left on.
+FileDialogRequest CsvDialogRequest(const QString &measurementFile, QString *chosenType = nullptr);
+CsvLayout LayoutOfFileType(const QString &fileType);
 
 class CsvExportCommand
 {
 public:
     explicit CsvExportCommand(MessageSeam &messages);
     // Destroying the command stops a running export: no CSV file is written then, unless the
-    // write had begun (it is waited for, and then completes or leaves nothing).
+    // final sync had begun (it is waited for, and then completes or leaves nothing).
     ~CsvExportCommand();
     CsvExportCommand(const CsvExportCommand &) = delete;
     CsvExportCommand &operator=(const CsvExportCommand &) = delete;
@@ -35,11 +42,13 @@ public:
     // `finished` runs once at the end, after a failure has been shown, with true when the
     // CSV file was written.
     bool Start(const QString &measurementFile, std::function<void(bool ok)> finished = {});
-    bool Running() const { return exporter_ != nullptr || write_.valid(); }
+    bool Running() const { return job_ != nullptr || finish_.valid(); }
     // Share of the measurement file read so far, 0..100.
     int Percent() const;
     // The last export's outcome.
     const CsvExportResult &Result() const { return result_; }
+    // The status line after the last export: "Ready", or what the CSV file lacks.
+    QString StatusText() const;
 
 private:
     void Slice();
@@ -47,8 +56,8 @@ private:
 
     MessageSeam &messages_;
     QTimer timer_;
-    std::unique_ptr<CsvExporter> exporter_;
-    std::future<CsvExportResult> write_;
+    std::unique_ptr<CsvExportJob> job_;
+    std::future<CsvExportResult> finish_;
     QString outPath_;
     std::function<void(bool)> finished_;
     CsvExportResult result_;

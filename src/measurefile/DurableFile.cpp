@@ -2,6 +2,7 @@
 
 #include "app/common/FileOps.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QScopeGuard>
@@ -20,6 +21,13 @@ using namespace fileops;
 FileError::FileError(const char *what, const QString &path, int error)
     : RunError(FailureText(what, path, error))
     , reason_(fileops::Reason(error))
+{
+}
+
+FileError::FileError(const char *what, const QString &path, const QString &reason)
+    : RunError(QStringLiteral("Cannot %1 %2: %3")
+                   .arg(QLatin1String(what), QDir::toNativeSeparators(path), reason))
+    , reason_(reason)
 {
 }
 
@@ -90,8 +98,40 @@ bool OthersMayChange(const QString &folder)
     return st.st_uid != ::geteuid() && st.st_uid != 0;
 }
 
+namespace {
+
+// A rename over `path` would replace what is there: refused unless that is a regular file, a
+// link to one, or nothing at all.
+void RefuseOddTarget(const QString &path)
+{
+    struct stat st;
+    if (Lstat(path, st) != 0 || S_ISREG(st.st_mode))
+        return;
+    // The rename would replace the link, not what it names; but whoever names /dev/stdout or a
+    // link to a FIFO means that stream, not a new file in the link's place.
+    if (S_ISLNK(st.st_mode) && (Stat(path, st) != 0 || S_ISREG(st.st_mode)))
+        return;
+    throw FileError("write", path, NotRegularFileReason(st.st_mode));
+}
+
+} // namespace
+
+QString NotRegularFileReason(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("it is a folder, not a regular file");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("it is a device, not a regular file");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("it is a FIFO, not a regular file");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("it is a socket, not a regular file");
+    return QStringLiteral("it is not a regular file");
+}
+
 void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
 {
+    RefuseOddTarget(path);
     struct stat old;
     if (mode == 0 && Lstat(path, old) == 0 && S_ISREG(old.st_mode))
         mode = old.st_mode & 07777;
@@ -115,6 +155,14 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
     if (!error && Fsync(fd) != 0)
         error = errno;
     Close(fd);
+    if (!error) {
+        try {
+            RefuseOddTarget(path); // again: the name may have changed while we wrote
+        } catch (const FileError &) {
+            Unlink(sibling);
+            throw;
+        }
+    }
     if (!error && Rename(sibling, path) != 0)
         error = errno;
     if (error) {
@@ -122,6 +170,83 @@ void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode)
         throw FileError("write", path, error);
     }
     SyncFolderOf(path);
+}
+
+AtomicFileWriter::AtomicFileWriter(const QString &path, mode_t mode)
+    : path_(path)
+    , mode_(mode)
+{
+    RefuseOddTarget(path);
+    struct stat old;
+    if (mode_ == 0 && Lstat(path, old) == 0 && S_ISREG(old.st_mode))
+        mode_ = old.st_mode & 07777;
+    if (!OthersMayChange(QFileInfo(path).absolutePath())) {
+        // In a folder only we change, the sibling has the one name a later write can find and
+        // take away: an earlier write that was killed leaves no heap of them behind.
+        sibling_ = path + QStringLiteral(".new");
+        constexpr int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW;
+        fd_ = Open(sibling_, flags, 0666);
+        struct stat st;
+        if (fd_ < 0 && errno == EEXIST && Lstat(sibling_, st) == 0 && S_ISREG(st.st_mode) &&
+            Unlink(sibling_) == 0)
+            fd_ = Open(sibling_, flags, 0666);
+    }
+    if (fd_ < 0) // a folder others may change, or a sibling name we could not take
+        fd_ = CreateExclusive(path + QLatin1Char('.'), QString(), 0666, 32, sibling_);
+    if (fd_ < 0)
+        throw FileError("write", path, errno);
+}
+
+AtomicFileWriter::~AtomicFileWriter()
+{
+    Discard();
+}
+
+void AtomicFileWriter::Write(QByteArrayView bytes)
+{
+    if (fd_ < 0 || !WriteAll(fd_, bytes.data(), bytes.size()))
+        Fail(fd_ < 0 ? EBADF : errno);
+}
+
+void AtomicFileWriter::Commit()
+{
+    if (fd_ < 0)
+        Fail(EBADF);
+    // The sibling was made with the umask's mode: a file it replaces keeps its own.
+    if (mode_ != 0 && Fchmod(fd_, mode_) != 0)
+        Fail(errno);
+    if (Fsync(fd_) != 0)
+        Fail(errno);
+    Close(fd_);
+    fd_ = -1;
+    try {
+        RefuseOddTarget(path_); // again: the name may have changed while we wrote
+    } catch (const FileError &) {
+        Discard();
+        throw;
+    }
+    if (Rename(sibling_, path_) != 0)
+        Fail(errno);
+    sibling_.clear();
+    SyncFolderOf(path_);
+}
+
+void AtomicFileWriter::Fail(int error)
+{
+    Discard();
+    throw FileError("write", path_, error);
+}
+
+void AtomicFileWriter::Discard()
+{
+    if (fd_ >= 0) {
+        Close(fd_);
+        fd_ = -1;
+    }
+    if (!sibling_.isEmpty()) {
+        Unlink(sibling_);
+        sibling_.clear();
+    }
 }
 
 void SyncFolderOf(const QString &path)

@@ -6,6 +6,7 @@
 #include "app/common/RunError.h"
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 
 #include <functional>
@@ -19,6 +20,9 @@ class FileError : public RunError
 {
 public:
     FileError(const char *what, const QString &path, int error);
+    // A refusal of the layer's own, not the system's: `reason` in words ("it is a device, not a
+    // regular file").
+    FileError(const char *what, const QString &path, const QString &reason);
     const QString &Reason() const { return reason_; }
 
 private:
@@ -70,8 +74,42 @@ bool OthersMayChange(const QString &folder);
 // Writes a whole small file through a new sibling and a rename, so that a reader finds either
 // the old contents or the new ones. The file gets `mode` when it is not 0, else the mode of the
 // file it replaces, else 0666 less the umask. In a folder others may change the sibling gets a
-// name of its own that no planted link can take. Throws FileError, and the sibling is gone then.
+// name of its own that no planted link can take. A name that holds something other than a
+// regular file (a device, a FIFO, a folder, or a link to one of them) is refused: the rename
+// would put a file in its place. Throws FileError, and the sibling is gone then.
 void WriteAtomically(const QString &path, const QByteArray &bytes, mode_t mode = 0);
+
+// WriteAtomically for output made piece by piece, so that it never has to sit in memory whole:
+// the pieces go into a sibling created exclusively beside `path` (never through a link), and
+// Commit syncs it and renames it over `path`. A writer destroyed without its Commit removes
+// the sibling, so a failure or an abandoned write leaves nothing under the name, and an old
+// file there stays as it was. Modes and refusals are those of WriteAtomically. Every call
+// throws FileError ("Cannot write <path>: <reason>").
+class AtomicFileWriter
+{
+public:
+    explicit AtomicFileWriter(const QString &path, mode_t mode = 0);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter &) = delete;
+    AtomicFileWriter &operator=(const AtomicFileWriter &) = delete;
+
+    void Write(QByteArrayView bytes);
+    void Commit();
+    const QString &Path() const { return path_; }
+
+private:
+    [[noreturn]] void Fail(int error);
+    void Discard();
+
+    QString path_;
+    QString sibling_;
+    int fd_ = -1;
+    mode_t mode_ = 0;
+};
+
+// The words of a refusal to read or replace something that is not a regular file: "it is a
+// FIFO, not a regular file".
+QString NotRegularFileReason(mode_t mode);
 
 // Makes a creation, rename or removal inside the folder of `path` durable; errors are ignored
 // (some file systems cannot sync a folder).

@@ -1,8 +1,15 @@
 #include "measurefile/LineReader.h"
 
+#include "app/common/FileOps.h"
+#include "measurefile/DurableFile.h"
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #ifdef __linux__
 #include <sys/mman.h>
@@ -33,24 +40,44 @@ ReadBlock AllocateBlock(qsizetype size, bool kept)
 } // namespace
 
 LineReader::LineReader(const QString &path, Blocks blocks)
-    : file_(path)
+    : path_(path)
     , blocks_(blocks)
 {
 }
 
+LineReader::~LineReader()
+{
+    if (fd_ >= 0)
+        fileops::Close(fd_);
+}
+
 bool LineReader::Open(qint64 from)
 {
-    if (!file_.open(QIODevice::ReadOnly)) {
-        error_ = file_.errorString();
+    // Without O_NONBLOCK a FIFO would hold the opening until a writer comes; a regular file
+    // reads the same with it.
+    fd_ = fileops::Open(path_, O_RDONLY | O_NONBLOCK);
+    if (fd_ < 0) {
+        error_ = fileops::Reason(errno);
         return false;
     }
-    size_ = file_.size();
+    struct stat st;
+    const bool known = fileops::Fstat(fd_, st) == 0;
+    if (!known || !S_ISREG(st.st_mode)) {
+        notRegular_ = known;
+        error_ = known ? NotRegularFileReason(st.st_mode) : fileops::Reason(errno);
+        fileops::Close(fd_);
+        fd_ = -1;
+        return false;
+    }
+    size_ = st.st_size;
     if (from > 0) {
-        if (!file_.seek(std::min(from, size_))) {
-            error_ = file_.errorString();
+        const qint64 at = std::min(from, size_);
+        if (::lseek(fd_, static_cast<off_t>(at), SEEK_SET) < 0) {
+            error_ = fileops::Reason(errno);
             return false;
         }
-        consumed_ = std::min(from, size_);
+        consumed_ = at;
+        position_ = at;
     }
     return true;
 }
@@ -69,7 +96,7 @@ bool LineReader::Fill()
         // what was added since the opening), so that a short tail, such as the lines a report
         // update reads, does not hold a whole block.
         room = KeptBlockSize - kept;
-        if (const qint64 left = size_ - file_.pos(); left >= 0)
+        if (const qint64 left = size_ - position_; left >= 0)
             room = static_cast<qsizetype>(std::min<qint64>(room, left + 1));
         ReadBlock next = AllocateBlock(kept + room, true);
         if (kept > 0)
@@ -89,13 +116,15 @@ bool LineReader::Fill()
     }
     begin_ = 0;
     end_ = kept;
-    const qint64 got = file_.read(buffer_.get() + kept, room);
+    const qint64 got =
+        fd_ < 0 ? 0 : fileops::Read(fd_, buffer_.get() + kept, static_cast<size_t>(room));
     if (got < 0) {
-        error_ = file_.errorString();
+        error_ = fileops::Reason(errno);
         eof_ = true;
         return false;
     }
     end_ = kept + got;
+    position_ += got;
     if (got == 0) {
         eof_ = true;
         return false;
@@ -105,7 +134,9 @@ bool LineReader::Fill()
 
 bool LineReader::Next(QByteArrayView &line)
 {
+    paused_ = false;
     qsizetype searched = 0; // bytes past begin_ already known to hold no line end
+    qint64 skipped = 0;
     for (;;) {
         const char *start = buffer_.get() + begin_;
         const qsizetype available = end_ - begin_;
@@ -140,6 +171,11 @@ bool LineReader::Next(QByteArrayView &line)
         if (skipping_) {
             begin_ += available;
             consumed_ += available;
+            skipped += available;
+            if (skipped >= MaxSkipPerCall) {
+                paused_ = true;
+                return false;
+            }
         }
         searched = end_ - begin_;
         if (!Fill()) {

@@ -160,9 +160,12 @@ void Report::EndLoad(report::LoadStatus status)
         SetStatus(QStringLiteral("Ready"));
         // The message must not show behind the busy window, which stays on top.
         CloseBusyWindow();
-        state_.ShowMessage(QStringLiteral("Unexpected error - ") + loader_->Error() +
-                               QLatin1Char('\n') + QStringLiteral("Error location -- ") +
-                               state_.LastRoutine,
+        state_.ShowMessage(loader_->NotRegularFile()
+                               ? QStringLiteral("The file %1 is not a measurement file.")
+                                     .arg(QDir::toNativeSeparators(R.ReportPath))
+                               : QStringLiteral("Unexpected error - ") + loader_->Error() +
+                                     QLatin1Char('\n') + QStringLiteral("Error location -- ") +
+                                     state_.LastRoutine,
                            mb::Exclamation);
         if (updateLoad_)
             AfterUpdateLoad();

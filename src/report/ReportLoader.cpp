@@ -57,6 +57,8 @@ LoadStatus ReportLoader::Step(int milliseconds)
             return LoadStatus::Stopped;
         }
         if (!reader_.Next(line)) {
+            if (reader_.Paused()) // inside a line without an end: let the window breathe
+                return LoadStatus::Running;
             if (!reader_.Error().isEmpty()) {
                 error_ = reader_.Error();
                 return LoadStatus::Failed;

@@ -66,6 +66,8 @@ public:
     int Percent() const;
 
     const QString &Error() const { return error_; }
+    // Open failed because the name holds no regular file (a device, a FIFO, a folder).
+    bool NotRegularFile() const { return reader_.NotRegularFile(); }
     const TitleInfo &Title() const { return title_; }
     // True once the graph was drawn during the load (after record 51).
     bool Drawn() const { return drawn_; }

@@ -77,7 +77,7 @@ void Report::ExportCsv()
     const bool started = exportCsv_.Start(R.ReportPath, [this](bool) {
         exportTimer_->stop();
         if (loadIdle_)
-            SetStatus(QStringLiteral("Ready"));
+            SetStatus(exportCsv_.StatusText());
     });
     if (!started)
         return;

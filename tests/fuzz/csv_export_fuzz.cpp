@@ -1,11 +1,15 @@
-// The CSV export over a real file of arbitrary bytes: a file with a title line and a channel
-// row before its first record is exported, any other is refused with a one-line error and the
-// table that was there before kept. An export is UTF-8 with a byte-order mark whose rows end
-// with CR LF and parse back under RFC 4180 into rows of the header row's width, one row per
-// record line of the file in its order, each with the record's digits, an ISO time or
-// nothing, the record's comment as it was written, and in every value cell nothing or a
-// number that stands in the record's own block. Inputs that begin with 0xFF are recipes for
-// long runs (FuzzSupport.h), so that lines around the reader's one-megabyte cut are reached.
+// The CSV export over a real file of arbitrary bytes, in either layout: a file with a title line
+// and a channel row before its first record is exported, any other is refused with a one-line
+// error and the table that was there before kept. An export is UTF-8 with a byte-order mark and
+// no NUL, whose rows end with CR LF and parse back under RFC 4180 (with the layout's separator;
+// a bare field holds no comma, semicolon, TAB, quote, CR or LF) into rows of the header row's
+// width: one row per whole record of the file (its first line "Record ", digits, TAB, and an
+// end line) in its order, each with the record's digits, an ISO time or nothing, the record's
+// comment as it was written (an apostrophe before one that could pass for a formula), and in
+// every value cell nothing or a number that stands in the record's own block. Torn records
+// and records without a number are told as gaps, never as rows. Inputs that begin with 0xFF are
+// recipes for long runs (FuzzSupport.h), so that lines around the reader's one-megabyte cut
+// are reached.
 #include "FuzzSupport.h"
 
 #include "app/common/Cp1252.h"
@@ -16,6 +20,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace korvalen;
@@ -30,9 +35,10 @@ using Row = std::vector<QByteArray>;
 // more than the export when instrumented).
 #define KORVALEN_UNCOVERED __attribute__((no_sanitize("coverage")))
 
-// RFC 4180: every row ends with CR LF; a field is either bare (no comma, quote, CR or LF) or
-// quoted, with its quotes doubled. Empty with `why` set for a text that breaks a rule.
-KORVALEN_UNCOVERED std::vector<Row> ParseCsv(QByteArrayView text, QString &why)
+// RFC 4180: every row ends with CR LF; a field is either bare (no comma, semicolon, TAB,
+// quote, CR or LF) or quoted, with its quotes doubled. Empty with `why` set for a text that
+// breaks a rule.
+KORVALEN_UNCOVERED std::vector<Row> ParseCsv(QByteArrayView text, char separator, QString &why)
 {
     std::vector<Row> rows;
     const char *p = text.data();
@@ -58,10 +64,12 @@ KORVALEN_UNCOVERED std::vector<Row> ParseCsv(QByteArrayView text, QString &why)
                 }
             } else {
                 const char *q = p;
-                while (q < end && *q != ',' && *q != '\r' && *q != '"' && *q != '\n')
+                while (q < end && *q != separator && *q != '\r' && *q != '"' && *q != '\n' &&
+                       *q != ',' && *q != ';' && *q != '\t')
                     ++q;
-                if (q < end && (*q == '"' || *q == '\n')) {
-                    why = QStringLiteral("a bare field holds a quote or a line feed at byte %1")
+                if (q < end && *q != separator && *q != '\r') {
+                    why = QStringLiteral("a bare field holds a quote, a line feed, a comma, a "
+                                         "semicolon or a TAB at byte %1")
                               .arg(q - text.data());
                     return {};
                 }
@@ -69,7 +77,7 @@ KORVALEN_UNCOVERED std::vector<Row> ParseCsv(QByteArrayView text, QString &why)
                 p = q;
             }
             row.push_back(std::move(field));
-            if (p < end && *p == ',') {
+            if (p < end && *p == separator) {
                 ++p;
                 continue;
             }
@@ -130,8 +138,27 @@ struct Expected
 {
     bool exported = false; // the head has a title line and a channel row
     int channels = 0;
-    std::vector<Record> records;
+    std::vector<Record> records; // the whole ones
+    int torn = 0;                // records without their end line
+    int unnumbered = 0;          // "Record " lines that are no record's first line
 };
+
+bool StartsRecordBlock(QByteArrayView line)
+{
+    return line.startsWith(QByteArrayView("Record "));
+}
+
+// The comment as a spreadsheet must get it back: UTF-8, a NUL as U+FFFD, an apostrophe in
+// front of a text that would pass for a formula.
+QByteArray ExpectedComment(QByteArrayView text)
+{
+    QString decoded = FromCp1252(text.toByteArray());
+    decoded.replace(QChar(0), QChar(0xFFFD));
+    QByteArray utf8 = decoded.toUtf8();
+    if (!utf8.isEmpty() && QByteArrayView("=+-@\t\r").contains(utf8[0]))
+        utf8.prepend('\'');
+    return utf8;
+}
 
 Expected Expect(QByteArrayView bytes)
 {
@@ -141,7 +168,7 @@ Expected Expect(QByteArrayView bytes)
         line = line.first(std::min(line.size(), LineReader::MaxLineLength));
     bool analyst = false;
     size_t i = 0;
-    for (; i < lines.size() && !IsRecordLine(lines[i]); ++i) {
+    for (; i < lines.size() && !StartsRecordBlock(lines[i]); ++i) {
         const QByteArrayView line = lines[i];
         analyst = analyst || line.contains(QByteArrayView("Analyst"));
         const qsizetype tab = line.indexOf('\t');
@@ -151,20 +178,24 @@ Expected Expect(QByteArrayView bytes)
     }
     e.exported = analyst && e.channels > 0;
     for (; i < lines.size(); ++i) {
-        if (!IsRecordLine(lines[i]))
+        if (!StartsRecordBlock(lines[i]))
             continue;
+        if (!IsRecordLine(lines[i])) {
+            ++e.unnumbered;
+            continue;
+        }
         Record r;
         r.digits = lines[i].sliced(7, lines[i].indexOf('\t') - 7);
         bool commentSeen = false, valueSeen = false;
         size_t j = i + 1;
-        for (; j < lines.size() && !IsRecordLine(lines[j]) && !IsSeparator(lines[j]); ++j) {
+        for (; j < lines.size() && !StartsRecordBlock(lines[j]) && !IsSeparator(lines[j]); ++j) {
             const QByteArrayView line = lines[j];
             if (line.startsWith(QByteArrayView("Comment:"))) {
                 QByteArrayView text = line.sliced(8);
                 if (text.startsWith('\t'))
                     text = text.sliced(1);
                 if (!commentSeen && !valueSeen)
-                    r.comment = FromCp1252(text.toByteArray()).toUtf8();
+                    r.comment = ExpectedComment(text);
                 commentSeen = true;
             } else if (ValueLineKind(FromCp1252(
                            line.first(std::min<qsizetype>(line.size(), 15)).toByteArray())) !=
@@ -174,7 +205,10 @@ Expected Expect(QByteArrayView bytes)
         }
         const char *end = j < lines.size() ? lines[j].data() : bytes.data() + bytes.size();
         r.block = QByteArrayView(lines[i].data(), end);
-        e.records.push_back(r);
+        if (j < lines.size() && IsSeparator(lines[j]))
+            e.records.push_back(r);
+        else
+            ++e.torn;
         i = j - 1;
     }
     return e;
@@ -183,20 +217,23 @@ Expected Expect(QByteArrayView bytes)
 const QRegularExpression &Pattern(int which)
 {
     static const QRegularExpression patterns[] = {
-        QRegularExpression(QStringLiteral("^(Ch[1-8] (mV|pH|ppm|mol/l)|Temp[1-4] \u00B0C)$")),
+        QRegularExpression(QStringLiteral("^(Ch[1-8] (.+ )?(mV|pH|ppm|mol/l)|Temp[1-4] \u00B0C)$"),
+                           QRegularExpression::DotMatchesEverythingOption),
         QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d$")),
         QRegularExpression(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$")),
     };
     return patterns[which];
 }
 
-void CheckTable(const QByteArray &table, const Expected &e, qint64 records)
+void CheckTable(const QByteArray &table, const Expected &e, qint64 records, CsvLayout layout)
 {
+    const bool semicolon = layout == CsvLayout::Semicolon;
     FUZZ_CHECK(table.startsWith("\xEF\xBB\xBF"), QStringLiteral("no byte-order mark"));
     const QByteArrayView text = QByteArrayView(table).sliced(3);
     FUZZ_CHECK(IsUtf8(text), QStringLiteral("not UTF-8"));
+    FUZZ_CHECK(!text.contains('\0'), QStringLiteral("a NUL in the table"));
     QString why;
-    const std::vector<Row> rows = ParseCsv(text, why);
+    const std::vector<Row> rows = ParseCsv(text, semicolon ? ';' : ',', why);
     FUZZ_CHECK(!rows.empty(), why);
     const Row &header = rows.front();
     FUZZ_CHECK(header.size() >= 3 && header[0] == "Record" && header[1] == "Time" &&
@@ -230,10 +267,15 @@ void CheckTable(const QByteArray &table, const Expected &e, qint64 records)
         FUZZ_CHECK(row[2] == want.comment,
                    QStringLiteral("row %1 comment ").arg(r) + Shown(row[2].first(80)));
         for (size_t c = 3; c < row.size(); ++c) {
-            const QByteArray &cell = row[c];
-            FUZZ_CHECK(cell.isEmpty() || (Pattern(2).match(QString::fromLatin1(cell)).hasMatch() &&
-                                          want.block.contains(cell)),
-                       QStringLiteral("row %1 cell %2: ").arg(r).arg(c) + Shown(cell.first(80)));
+            QByteArray cell = row[c];
+            // The semicolon layout writes the decimal comma where the file has its point.
+            const bool pointless = !semicolon || !cell.contains('.');
+            if (semicolon)
+                cell.replace(',', '.');
+            FUZZ_CHECK(cell.isEmpty() ||
+                           (pointless && Pattern(2).match(QString::fromLatin1(cell)).hasMatch() &&
+                            want.block.contains(cell)),
+                       QStringLiteral("row %1 cell %2: ").arg(r).arg(c) + Shown(row[c].first(80)));
         }
     }
 }
@@ -251,7 +293,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     WriteFile(out, before);
 
     const Expected e = Expect(bytes);
-    const CsvExportResult result = ExportCsv(in, out);
+    const CsvLayout layout = size % 2 == 0 ? CsvLayout::Comma : CsvLayout::Semicolon;
+    const CsvExportResult result = ExportCsv(in, out, layout);
     FUZZ_CHECK(result.Ok == e.exported,
                QStringLiteral("exported: %1 (%2)").arg(result.Ok).arg(result.Error));
     FUZZ_CHECK(QDir(QFileInfo(out).absolutePath()).entryList(QDir::Files).size() == 2,
@@ -264,6 +307,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     FUZZ_CHECK(result.Error.isEmpty(), result.Error);
-    CheckTable(ReadFile(out), e, result.Records);
+    const auto told = [&](const char *words) {
+        return std::count_if(result.Gaps.begin(), result.Gaps.end(), [&](const QString &gap) {
+            return gap.contains(QLatin1String(words));
+        });
+    };
+    FUZZ_CHECK(
+        told("torn") == (e.torn > 0 ? 1 : 0) &&
+            told("no valid record number") == (e.unnumbered > 0 ? 1 : 0) &&
+            result.Gaps.size() == (e.torn > 0) + (e.unnumbered > 0),
+        QStringLiteral("%1 torn, %2 without a number, told: ").arg(e.torn).arg(e.unnumbered) +
+            result.Gaps.join(QStringLiteral(" | ")));
+    CheckTable(ReadFile(out), e, result.Records, layout);
     return 0;
 }

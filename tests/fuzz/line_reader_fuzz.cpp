@@ -1,7 +1,8 @@
 // The measurement-file reader over a real file of arbitrary bytes: it hands out exactly the
-// file's lines (line ends dropped, an overlong line cut at its limit), counts every byte, and
-// ends cleanly. Inputs that begin with 0xFF are recipes for long runs (FuzzSupport.h), so that
-// lines around the one-megabyte block and line limits are reached.
+// file's lines (line ends dropped, an overlong line cut at its limit), pauses only inside an
+// overlong line's rest, counts every byte, and ends cleanly. Inputs that begin with 0xFF are
+// recipes for long runs (FuzzSupport.h), so that lines around the one-megabyte block and line
+// limits are reached.
 #include "FuzzSupport.h"
 
 #include "measurefile/LineReader.h"
@@ -26,7 +27,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     qsizetype at = 0;
     qsizetype count = 0;
     QByteArrayView line;
-    while (reader.Next(line)) {
+    qsizetype pauses = 0;
+    for (;;) {
+        const qint64 before = reader.BytesRead();
+        if (!reader.Next(line)) {
+            if (!reader.Paused())
+                break;
+            // A pause hands control back inside an overlong line's rest, never before it.
+            FUZZ_CHECK(reader.BytesRead() - before <= 2 * LineReader::MaxSkipPerCall &&
+                           ++pauses <= bytes.size() / LineReader::MaxSkipPerCall,
+                       QStringLiteral("pause %1 after %2 bytes")
+                           .arg(pauses)
+                           .arg(reader.BytesRead() - before));
+            continue;
+        }
         FUZZ_CHECK(at < bytes.size(), QStringLiteral("a line more than the file holds"));
         const qsizetype end = bytes.indexOf('\n', at);
         QByteArrayView want = QByteArrayView(bytes).sliced(at, (end < 0 ? bytes.size() : end) - at);

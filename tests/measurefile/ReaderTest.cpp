@@ -1,12 +1,18 @@
-// The shared reader: line ends, a missing last line end, overlong lines, a file that shrinks
-// while it is read, and the head's channel kinds.
+// The shared reader: line ends, a missing last line end, overlong lines, a line without an end,
+// names that hold no regular file, a file that shrinks while it is read, and the head's channel
+// kinds.
 #include "measurefile/LineReader.h"
 #include "measurefile/MeasureHead.h"
 #include "support/TestDir.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace korvalen::measure {
 namespace {
@@ -19,8 +25,12 @@ QList<QByteArray> ReadAll(const QString &path)
     EXPECT_TRUE(reader.Open()) << reader.Error().toStdString();
     QList<QByteArray> lines;
     QByteArrayView line;
-    while (reader.Next(line))
-        lines.append(line.toByteArray());
+    for (;;) {
+        if (reader.Next(line))
+            lines.append(line.toByteArray());
+        else if (!reader.Paused())
+            break;
+    }
     EXPECT_EQ(reader.BytesRead(), reader.Size());
     return lines;
 }
@@ -88,6 +98,65 @@ TEST(LineReader, TheLimitHoldsWhereverALongLineFallsInTheBlocks)
             sizes.append(line.size());
         EXPECT_EQ(sizes, c.sizes) << c.name;
     }
+}
+
+// Regression: the rest of a line without an end was skipped in one call, so a reader of a huge
+// file of zeros never came back to the report window's event loop.
+TEST(LineReader, ALineWithoutAnEndHandsBackControlEveryStretch)
+{
+    TestDir dir;
+    TestDir::WriteBytes(dir.File("f"),
+                        QByteArray(6 * LineReader::MaxSkipPerCall, '\0') + "\r\nlast");
+    LineReader reader(dir.File("f"));
+    ASSERT_TRUE(reader.Open());
+    QByteArrayView line;
+    ASSERT_TRUE(reader.Next(line));
+    EXPECT_EQ(line.size(), LineReader::MaxLineLength);
+    int pauses = 0;
+    for (;;) {
+        const qint64 before = reader.BytesRead();
+        if (reader.Next(line))
+            break;
+        ASSERT_TRUE(reader.Paused()) << "the end came before the last line";
+        EXPECT_LE(reader.BytesRead() - before, 2 * LineReader::MaxSkipPerCall);
+        ++pauses;
+    }
+    EXPECT_EQ(line, "last");
+    EXPECT_GE(pauses, 4);
+    EXPECT_FALSE(reader.Next(line));
+    EXPECT_FALSE(reader.Paused());
+}
+
+// Regression: a FIFO held the opening until a writer came, and a link to /dev/zero was read
+// for ever. Here the FIFO has a writer (this test), so that the old reader does not hang.
+TEST(LineReader, OpensOnlyARegularFile)
+{
+    TestDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.File("fifo.4ch")).constData(), 0600), 0);
+    const int writer = ::open(QFile::encodeName(dir.File("fifo.4ch")).constData(), O_RDWR);
+    ASSERT_GE(writer, 0);
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), dir.File("zero.4ch")));
+    ASSERT_TRUE(QDir().mkdir(dir.File("folder.4ch")));
+    TestDir::WriteBytes(dir.File("real.4ch"), "a\r\n");
+    ASSERT_TRUE(QFile::link(dir.File("real.4ch"), dir.File("link.4ch")));
+    const struct
+    {
+        const char *name;
+        const char *error; // empty: it opens
+    } cases[] = {
+        {"fifo.4ch", "it is a FIFO, not a regular file"},
+        {"zero.4ch", "it is a device, not a regular file"},
+        {"folder.4ch", "it is a folder, not a regular file"},
+        {"link.4ch", ""},
+    };
+    for (const auto &c : cases) {
+        LineReader reader(dir.File(c.name));
+        const bool opens = *c.error == '\0';
+        EXPECT_EQ(reader.Open(), opens) << c.name;
+        EXPECT_EQ(reader.NotRegularFile(), !opens) << c.name;
+        EXPECT_EQ(reader.Error(), QString::fromLatin1(c.error)) << c.name;
+    }
+    ::close(writer);
 }
 
 TEST(LineReader, AFileThatShrinksOrIsMissingEndsTheReading)

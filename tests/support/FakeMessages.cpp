@@ -40,6 +40,13 @@ QString FakeMessages::ChooseFile(const FileDialogRequest &request)
         return QString();
     const QString answer = FileAnswers.front();
     FileAnswers.pop_front();
+    if (request.chosenFilter) {
+        *request.chosenFilter = request.nameFilters.value(0);
+        if (!FilterAnswers.empty()) {
+            *request.chosenFilter = FilterAnswers.front();
+            FilterAnswers.pop_front();
+        }
+    }
     return answer;
 }
 

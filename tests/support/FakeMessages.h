@@ -39,6 +39,8 @@ public:
     // A null QString() answers "Cancel".
     std::deque<QString> PromptAnswers;
     std::deque<QString> FileAnswers;
+    // The name filter each answered file dialog was left on; the first filter when none is left.
+    std::deque<QString> FilterAnswers;
     // Runs while a message is "on screen" (for example to check the focus behind it).
     std::function<void(const ShownMessage &)> OnShow;
 

@@ -107,6 +107,8 @@ QString MessageBoxes::ChooseFile(const FileDialogRequest &request)
     dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.confirmOverwrite);
     if (!dialog.exec() || dialog.selectedFiles().isEmpty())
         return QString();
+    if (request.chosenFilter)
+        *request.chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles().constFirst();
 }
 

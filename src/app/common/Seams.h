@@ -43,6 +43,7 @@ struct FileDialogRequest
     QString defaultSuffix;   // "4ch"
     QStringList nameFilters; // "Measurement Files (*.4ch)", "All Files (*)"
     bool confirmOverwrite = true;
+    QString *chosenFilter = nullptr; // when set, receives the name filter the dialog was left on
 };
 
 // The chosen name with "." + the request's default suffix added when the file's own name has no
