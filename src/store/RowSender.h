@@ -1,0 +1,41 @@
+// The rows' way into the server: a batch of recordings and records inside one transaction,
+// each table filled by one INSERT ... SELECT FROM unnest() of array parameters, with
+// ON CONFLICT DO NOTHING, so that a batch sent again adds nothing. Every text travels as a
+// bound parameter, never inside the SQL.
+#pragma once
+
+#include "store/PgConnection.h"
+#include "store/RecordRows.h"
+
+#include <span>
+
+namespace korvalen::store {
+
+struct SendResult
+{
+    bool Ok = false;
+    QString Error;
+    QByteArray SqlState;
+    bool Broken = false;
+    qint64 RecordsAdded = 0; // records the server did not have yet
+};
+
+SendResult SendRows(PgConnection &connection, std::span<const RecordingRow> recordings,
+                    std::span<const RecordRow> records, int timeoutMs = 60000,
+                    const Waker *stop = nullptr);
+
+// The array parameters' text form, for the tests: {"a","b\"c",NULL}.
+class ArrayText
+{
+public:
+    void AddQuoted(QByteArrayView text);
+    void AddPlain(QByteArrayView text); // numbers, ids: nothing to quote
+    void AddNull();
+    QByteArray Take();
+
+private:
+    QByteArray text_ = "{";
+    bool first_ = true;
+};
+
+} // namespace korvalen::store
