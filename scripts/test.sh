@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set up a fresh Debian 12 machine, build everything with warnings as errors and run every test
-# headless.
+# headless (those against a PostgreSQL server, label "store", run in the extra checks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/packages.sh
@@ -8,4 +8,4 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR
 cmake --build build
 export QT_QPA_PLATFORM=offscreen
 unset QT_QPA_PLATFORMTHEME
-ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)"
+ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)" -LE store
