@@ -59,8 +59,13 @@ void StoreWorker::AdoptLeftovers()
         if (std::unique_ptr<Outbox> outbox = Outbox::Adopt(path, error, options_.MaxOutboxBytes))
             adopted.push_back(std::move(outbox));
     }
-    std::lock_guard guard(mutex_);
-    outboxes_.insert(outboxes_.begin(), adopted.begin(), adopted.end());
+    if (adopted.empty())
+        return;
+    {
+        std::lock_guard guard(mutex_);
+        outboxes_.insert(outboxes_.begin(), adopted.begin(), adopted.end());
+    }
+    Report(LinkState::Idle); // what they hold counts as waiting from now on
 }
 
 Outbox *StoreWorker::Next()
