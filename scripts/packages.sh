@@ -12,7 +12,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     libpq-dev
     fonts-liberation fonts-dejavu-core
-    locales poppler-utils
+    locales poppler-utils tzdata
 )
 # Building the Debian package needs dpkg's tools (build flags, library dependencies) and file;
 # the extra checks (sanitizers, fuzzing, package checks, the store against a throwaway

@@ -185,9 +185,20 @@ bool PgConnection::WaitSocket(short events, const QDeadlineTimer &deadline, cons
 PgResult PgConnection::Exec(const char *sql, std::span<const QByteArray> params, int timeoutMs,
                             const Waker *stop)
 {
-    if (!conn_)
-        return Fail(QStringLiteral("not connected"), true);
     const QDeadlineTimer deadline(timeoutMs);
+    PgResult failure;
+    if (!Send(sql, params, deadline, stop, failure))
+        return failure;
+    return Collect(deadline, stop);
+}
+
+bool PgConnection::Send(const char *sql, std::span<const QByteArray> params,
+                        const QDeadlineTimer &deadline, const Waker *stop, PgResult &failure)
+{
+    if (!conn_) {
+        failure = Fail(QStringLiteral("not connected"), true);
+        return false;
+    }
     int sent;
     if (params.empty()) {
         sent = PQsendQuery(conn_, sql);
@@ -201,22 +212,33 @@ PgResult PgConnection::Exec(const char *sql, std::span<const QByteArray> params,
         sent = PQsendQueryParams(conn_, sql, static_cast<int>(params.size()), nullptr,
                                  values.data(), lengths.data(), nullptr, 0);
     }
-    if (!sent)
-        return Fail(OneLineMessage(PQerrorMessage(conn_)), PQstatus(conn_) == CONNECTION_BAD);
-
-    PgResult result;
+    if (!sent) {
+        failure = Fail(OneLineMessage(PQerrorMessage(conn_)), PQstatus(conn_) == CONNECTION_BAD);
+        return false;
+    }
     // The command may be larger than the socket takes at once.
     for (;;) {
         const int flushed = PQflush(conn_);
         if (flushed == 0)
-            break;
-        if (flushed < 0)
-            return Fail(OneLineMessage(PQerrorMessage(conn_)), true);
-        if (!WaitSocket(POLLIN | POLLOUT, deadline, stop, result))
-            return result;
-        if (!PQconsumeInput(conn_))
-            return Fail(OneLineMessage(PQerrorMessage(conn_)), true);
+            return true;
+        if (flushed < 0) {
+            failure = Fail(OneLineMessage(PQerrorMessage(conn_)), true);
+            return false;
+        }
+        if (!WaitSocket(POLLIN | POLLOUT, deadline, stop, failure))
+            return false;
+        if (!PQconsumeInput(conn_)) {
+            failure = Fail(OneLineMessage(PQerrorMessage(conn_)), true);
+            return false;
+        }
     }
+}
+
+PgResult PgConnection::Collect(const QDeadlineTimer &deadline, const Waker *stop)
+{
+    PgResult result;
+    if (!conn_)
+        return Fail(QStringLiteral("not connected"), true);
     bool failed = false;
     for (;;) {
         while (PQisBusy(conn_)) {

@@ -74,6 +74,11 @@ public:
     // closes the connection.
     PgResult Exec(const char *sql, std::span<const QByteArray> params = {}, int timeoutMs = 60000,
                   const Waker *stop = nullptr);
+    // Exec in two halves, so that the caller can work while the server runs the command: Send
+    // (false with `failure`), then Collect its result before the next Send.
+    bool Send(const char *sql, std::span<const QByteArray> params, const QDeadlineTimer &deadline,
+              const Waker *stop, PgResult &failure);
+    PgResult Collect(const QDeadlineTimer &deadline, const Waker *stop = nullptr);
 
 private:
     PgResult Fail(const QString &error, bool broken);

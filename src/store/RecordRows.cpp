@@ -58,10 +58,47 @@ QByteArray StampInstant(QByteArrayView stamp)
     const QByteArray local = csv::IsoTime(csv::Trimmed(stamp));
     if (local.isEmpty())
         return {};
-    const QDateTime time = QDateTime::fromString(QString::fromLatin1(local), Qt::ISODate);
-    if (!time.isValid())
-        return {};
-    return time.toUTC().toString(Qt::ISODate).toLatin1();
+    // "yyyy-mm-ddThh:mm:ss"; the zone's offset is looked up once per local hour, since the
+    // zone's rules change on the hour.
+    const auto digits = [&](int at, int count) {
+        int n = 0;
+        for (int i = 0; i < count; ++i)
+            n = n * 10 + (local[at + i] - '0');
+        return n;
+    };
+    const QDate date(digits(0, 4), digits(5, 2), digits(8, 2));
+    const QTime time(digits(11, 2), digits(14, 2), digits(17, 2));
+    thread_local QDate cachedDate;
+    thread_local int cachedHour = -1;
+    thread_local int cachedOffset = 0;
+    if (date != cachedDate || time.hour() != cachedHour) {
+        cachedDate = date;
+        cachedHour = time.hour();
+        cachedOffset = QDateTime(date, time).offsetFromUtc();
+    }
+    const qint64 seconds =
+        (date.toJulianDay() - 2440588) * 86400 + time.msecsSinceStartOfDay() / 1000 - cachedOffset;
+    const qint64 days = seconds >= 0 ? seconds / 86400 : (seconds - 86399) / 86400;
+    const QDate utcDate = QDate::fromJulianDay(days + 2440588);
+    const int ofDay = static_cast<int>(seconds - days * 86400);
+    char text[21];
+    const auto put = [&](int at, int value, int count) {
+        for (int i = count - 1; i >= 0; --i, value /= 10)
+            text[at + i] = static_cast<char>('0' + value % 10);
+    };
+    put(0, utcDate.year(), 4);
+    text[4] = '-';
+    put(5, utcDate.month(), 2);
+    text[7] = '-';
+    put(8, utcDate.day(), 2);
+    text[10] = 'T';
+    put(11, ofDay / 3600, 2);
+    text[13] = ':';
+    put(14, ofDay / 60 % 60, 2);
+    text[16] = ':';
+    put(17, ofDay % 60, 2);
+    text[19] = 'Z';
+    return QByteArray(text, 20);
 }
 
 void HeadReader::Feed(QByteArrayView line)
@@ -154,8 +191,7 @@ void RecordAssembler::Feed(QByteArrayView line, std::vector<RecordRow> &out)
         commentSeen_ = true;
         return;
     }
-    const QByteArrayView label = line.first(std::min(line.size(), qsizetype(LabelWidth)));
-    const ValueKind kind = ValueLineKind(FromCp1252(label.toByteArray()));
+    const ValueKind kind = KindOf(line);
     if (kind == ValueKind::None)
         return;
     const int q = static_cast<int>(kind);
@@ -167,6 +203,19 @@ void RecordAssembler::Feed(QByteArrayView line, std::vector<RecordRow> &out)
     csv::SplitFields(csv::AfterFirstTab(line), cells);
     for (int c = 0; c < StoreChannels; ++c)
         row_.Values[q][c] = CellValue(cells[c]);
+}
+
+ValueKind RecordAssembler::KindOf(QByteArrayView line)
+{
+    const QByteArrayView label = line.first(std::min(line.size(), qsizetype(LabelWidth)));
+    for (const KnownLabel &known : labels_) {
+        if (known.Bytes == label)
+            return known.Kind;
+    }
+    const ValueKind kind = ValueLineKind(FromCp1252(label.toByteArray()));
+    if (labels_.size() < 16)
+        labels_.push_back({label.toByteArray(), kind});
+    return kind;
 }
 
 void RecordAssembler::Finish(std::vector<RecordRow> &out)

@@ -4,6 +4,7 @@
 // file writes as NA, N/A or Error (anything that is not a number) has no value here.
 #pragma once
 
+#include "measurefile/MeasureFormat.h"
 #include "measurefile/MeasureHead.h"
 
 #include <QByteArray>
@@ -83,7 +84,16 @@ public:
 private:
     void Complete(std::vector<RecordRow> &out);
 
+    measure::ValueKind KindOf(QByteArrayView line);
+
     QUuid recording_;
+    // Every record repeats the same few labels: each is decoded and recognised once.
+    struct KnownLabel
+    {
+        QByteArray Bytes;
+        measure::ValueKind Kind;
+    };
+    std::vector<KnownLabel> labels_;
     bool inRecord_ = false;
     bool commentSeen_ = false;
     bool valuesSeen_ = false;

@@ -8,7 +8,6 @@ namespace korvalen::store {
 namespace {
 
 constexpr const char *QuantityColumns[Quantities] = {"mv", "ph", "ppm", "mol_l", "temp"};
-constexpr int RecordParams = 4 + Quantities * StoreChannels;
 
 QByteArray RecordsSql()
 {
@@ -118,33 +117,8 @@ public:
 
     bool Records(std::span<const RecordRow> rows)
     {
-        static const QByteArray sql = RecordsSql();
-        std::array<ArrayText, RecordParams> arrays;
-        char number[32];
-        for (const RecordRow &row : rows) {
-            arrays[0].AddPlain(IdText(row.Recording));
-            arrays[1].AddPlain(QByteArray::number(row.Number));
-            if (row.Time.isEmpty())
-                arrays[2].AddNull();
-            else
-                arrays[2].AddPlain(row.Time);
-            arrays[3].AddQuoted(row.Comment.toUtf8());
-            int i = 4;
-            for (const auto &quantity : row.Values) {
-                for (const std::optional<double> &value : quantity) {
-                    if (!value) {
-                        arrays[i++].AddNull();
-                        continue;
-                    }
-                    const auto end = std::to_chars(number, number + sizeof number, *value).ptr;
-                    arrays[i++].AddPlain(QByteArrayView(number, end - number));
-                }
-            }
-        }
-        std::array<QByteArray, RecordParams> params;
-        for (int i = 0; i < RecordParams; ++i)
-            params[i] = arrays[i].Take();
-        return Exec(sql.constData(), params, &result.RecordsAdded);
+        const std::vector<QByteArray> params = RecordParams(rows);
+        return Exec(RecordsInsertSql(), params, &result.RecordsAdded);
     }
 
     SendResult result;
@@ -156,6 +130,48 @@ private:
 };
 
 } // namespace
+
+const char *RecordsInsertSql()
+{
+    static const QByteArray sql = RecordsSql();
+    return sql.constData();
+}
+
+std::vector<QByteArray> RecordParams(std::span<const RecordRow> rows)
+{
+    std::array<ArrayText, RecordParamCount> arrays;
+    char number[32];
+    QUuid lastId;
+    QByteArray idText;
+    for (const RecordRow &row : rows) {
+        if (row.Recording != lastId || idText.isEmpty()) {
+            lastId = row.Recording;
+            idText = IdText(lastId);
+        }
+        arrays[0].AddPlain(idText);
+        arrays[1].AddPlain(QByteArray::number(row.Number));
+        if (row.Time.isEmpty())
+            arrays[2].AddNull();
+        else
+            arrays[2].AddPlain(row.Time);
+        arrays[3].AddQuoted(row.Comment.toUtf8());
+        int i = 4;
+        for (const auto &quantity : row.Values) {
+            for (const std::optional<double> &value : quantity) {
+                if (!value) {
+                    arrays[i++].AddNull();
+                    continue;
+                }
+                const auto end = std::to_chars(number, number + sizeof number, *value).ptr;
+                arrays[i++].AddPlain(QByteArrayView(number, end - number));
+            }
+        }
+    }
+    std::vector<QByteArray> params(RecordParamCount);
+    for (int i = 0; i < RecordParamCount; ++i)
+        params[i] = arrays[i].Take();
+    return params;
+}
 
 void ArrayText::AddQuoted(QByteArrayView text)
 {
@@ -197,6 +213,12 @@ SendResult SendRows(PgConnection &connection, std::span<const RecordingRow> reco
                     std::span<const RecordRow> records, int timeoutMs, const Waker *stop)
 {
     Batch batch(connection, timeoutMs, stop);
+    if (recordings.empty()) {
+        batch.result.Ok = records.empty() || batch.Records(records);
+        if (!batch.result.Ok)
+            batch.result.RecordsAdded = 0;
+        return batch.result;
+    }
     bool ok = batch.Exec("BEGIN");
     for (const RecordingRow &row : recordings) {
         if (!ok)

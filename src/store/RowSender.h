@@ -8,6 +8,7 @@
 #include "store/RecordRows.h"
 
 #include <span>
+#include <vector>
 
 namespace korvalen::store {
 
@@ -20,9 +21,17 @@ struct SendResult
     qint64 RecordsAdded = 0; // records the server did not have yet
 };
 
+// Recordings (with their channels) and records in one transaction; records alone go in one
+// INSERT, a transaction of its own.
 SendResult SendRows(PgConnection &connection, std::span<const RecordingRow> recordings,
                     std::span<const RecordRow> records, int timeoutMs = 60000,
                     const Waker *stop = nullptr);
+
+// The records' INSERT and its parameters, for a caller that sends it on its own (the import
+// prepares the next batch while the server takes one).
+constexpr int RecordParamCount = 4 + Quantities * StoreChannels;
+const char *RecordsInsertSql();
+std::vector<QByteArray> RecordParams(std::span<const RecordRow> records);
 
 // The array parameters' text form, for the tests: {"a","b\"c",NULL}.
 class ArrayText

@@ -6,8 +6,10 @@
 #include "store/RowSender.h"
 #include "store/Schema.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSysInfo>
 
 #include <pwd.h>
@@ -103,19 +105,46 @@ ImportResult ImportFile(PgConnection &connection, const QString &path, const QSt
     std::vector<RecordRow> rows;
     rows.reserve(batchRecords + 1);
     bool recordingSent = false;
+    bool inFlight = false; // a batch the server is working on while the next one is read
+    QDeadlineTimer deadline;
     int lastPercent = -1;
 
-    const auto send = [&]() {
-        const std::span<const RecordingRow> recordings(&recording, recordingSent ? 0 : 1);
-        const SendResult sent = SendRows(connection, recordings, rows, CommandTimeoutMs);
-        if (!sent.Ok) {
-            result.Error = QStringLiteral("%1: the store refused it: %2").arg(name, sent.Error);
+    const auto collect = [&]() {
+        if (!inFlight)
+            return true;
+        inFlight = false;
+        const PgResult done = connection.Collect(deadline);
+        if (!done.Ok) {
+            result.Error = QStringLiteral("%1: the store refused it: %2").arg(name, done.Error);
             return false;
         }
-        recordingSent = true;
+        result.Added += done.Affected;
+        return true;
+    };
+    const auto send = [&]() {
+        if (!recordingSent) {
+            // The recording first and on its own, so that every batch after it has its home.
+            const SendResult sent = SendRows(connection, {&recording, 1}, {}, CommandTimeoutMs);
+            if (!sent.Ok) {
+                result.Error = QStringLiteral("%1: the store refused it: %2").arg(name, sent.Error);
+                return false;
+            }
+            recordingSent = true;
+        }
+        if (rows.empty())
+            return collect();
+        const std::vector<QByteArray> params = RecordParams(rows);
         result.Records += static_cast<qint64>(rows.size());
-        result.Added += sent.RecordsAdded;
         rows.clear();
+        if (!collect())
+            return false;
+        deadline = QDeadlineTimer(CommandTimeoutMs);
+        PgResult failure;
+        if (!connection.Send(RecordsInsertSql(), params, deadline, nullptr, failure)) {
+            result.Error = QStringLiteral("%1: the store refused it: %2").arg(name, failure.Error);
+            return false;
+        }
+        inFlight = true;
         if (progress && reader.Size() > 0) {
             const int percent = static_cast<int>(reader.BytesRead() * 100 / reader.Size());
             if (percent != lastPercent)
@@ -123,6 +152,12 @@ ImportResult ImportFile(PgConnection &connection, const QString &path, const QSt
         }
         return true;
     };
+    // A batch still under way when the reading fails is waited for: the connection serves the
+    // next file.
+    const auto settle = qScopeGuard([&] {
+        if (inFlight)
+            connection.Collect(deadline);
+    });
     const auto startRecords = [&]() {
         QString error;
         if (!head.Finish(recording, error)) {
@@ -158,8 +193,10 @@ ImportResult ImportFile(PgConnection &connection, const QString &path, const QSt
     if (!assembler && !startRecords())
         return result;
     assembler->Finish(rows);
-    if ((!rows.empty() || !recordingSent) && !send())
+    if (!send() || !collect())
         return result;
+    if (progress && lastPercent != 100)
+        progress(100);
     result.Ok = true;
     return result;
 }

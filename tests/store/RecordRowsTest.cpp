@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 namespace korvalen::store {
 namespace {
 
@@ -74,6 +76,35 @@ TEST(RecordRows, ValuesAreTheFileTextsAndNothingForTheWords)
         EXPECT_EQ(v[q][4], std::nullopt) << q; // beyond the file's channels
     }
     EXPECT_FALSE(ParseRecordBlock("no record here\r\n", id));
+}
+
+// The file's stamps are the recording machine's local time; the store keeps instants. (The
+// zone's offset is kept for the hour it was looked up in: these hours are the test's own.)
+TEST(RecordRows, LocalStampsBecomeInstants)
+{
+    const QByteArray zone = qgetenv("TZ");
+    qputenv("TZ", "Europe/Berlin");
+    tzset();
+    const struct
+    {
+        const char *stamp;
+        const char *instant;
+    } cases[] = {
+        {"10:07:03 06.Mar.2026", "2026-03-06T09:07:03Z"},  // winter time
+        {"12:00:00 01.Jul.2026", "2026-07-01T10:00:00Z"},  // summer time
+        {"00:30:00 01.Jan.2026", "2025-12-31T23:30:00Z"},  // the day and the year before
+        {"03:30:00 29.Mar.2026", "2026-03-29T01:30:00Z"},  // just after the clocks went on
+        {"10:07:03  06.Mar.2026", "2026-03-06T09:07:03Z"}, // the head's two blanks
+        {"25:00:00 05.Mar.2026", ""},
+        {"09:07:03 31.Feb.2026", ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(StampInstant(c.stamp), QByteArray(c.instant)) << c.stamp;
+    if (zone.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", zone);
+    tzset();
 }
 
 TEST(RecordRows, CellValues)

@@ -222,6 +222,11 @@ struct Refusal
     const char *reason;
 };
 
+void PrintTo(const Refusal &refusal, std::ostream *out)
+{
+    *out << refusal.name;
+}
+
 class StoreRefusal : public testing::TestWithParam<Refusal>
 {
 };
