@@ -140,12 +140,15 @@ void BackFill(benchmark::State &state)
     }
     for (auto _ : state) {
         Database db;
-        PgConnection connection;
+        PgConnection connection, second;
         connection.Open(ConnInfo(db.name), 10000);
+        second.Open(ConnInfo(db.name), 10000);
         UpgradeSchema(connection);
+        PgConnection *const both[] = {&connection, &second};
         QElapsedTimer clock;
         clock.start();
-        const ImportResult result = ImportFile(connection, file, "bench", "bench");
+        // As --store-import sends it: two connections.
+        const ImportResult result = ImportFile(both, file, "bench", "bench");
         state.SetIterationTime(static_cast<double>(clock.nsecsElapsed()) / 1e9);
         if (!result.Ok || result.Added != records) {
             state.SkipWithError(qPrintable(result.Error));

@@ -92,6 +92,14 @@ ImportResult ImportFile(PgConnection &connection, const QString &path, const QSt
                         const QString &user, int batchRecords,
                         const std::function<void(int)> &progress)
 {
+    PgConnection *const one[] = {&connection};
+    return ImportFile(one, path, host, user, batchRecords, progress);
+}
+
+ImportResult ImportFile(std::span<PgConnection *const> connections, const QString &path,
+                        const QString &host, const QString &user, int batchRecords,
+                        const std::function<void(int)> &progress)
+{
     ImportResult result;
     const QString name = QDir::toNativeSeparators(path);
     measure::LineReader reader(path);
@@ -105,15 +113,25 @@ ImportResult ImportFile(PgConnection &connection, const QString &path, const QSt
     std::vector<RecordRow> rows;
     rows.reserve(batchRecords + 1);
     bool recordingSent = false;
-    bool inFlight = false; // a batch the server is working on while the next one is read
-    QDeadlineTimer deadline;
+    // Each connection has a batch under way while the next one is read; the server takes them
+    // side by side.
+    struct Lane
+    {
+        PgConnection *Connection;
+        bool InFlight = false;
+        QDeadlineTimer Deadline;
+    };
+    std::vector<Lane> lanes;
+    for (PgConnection *c : connections)
+        lanes.push_back({c, false, QDeadlineTimer()});
+    size_t next = 0;
     int lastPercent = -1;
 
-    const auto collect = [&]() {
-        if (!inFlight)
+    const auto collect = [&](Lane &lane) {
+        if (!lane.InFlight)
             return true;
-        inFlight = false;
-        const PgResult done = connection.Collect(deadline);
+        lane.InFlight = false;
+        const PgResult done = lane.Connection->Collect(lane.Deadline);
         if (!done.Ok) {
             result.Error = QStringLiteral("%1: the store refused it: %2").arg(name, done.Error);
             return false;
@@ -121,10 +139,18 @@ ImportResult ImportFile(PgConnection &connection, const QString &path, const QSt
         result.Added += done.Affected;
         return true;
     };
+    const auto collectAll = [&]() {
+        bool ok = true;
+        for (Lane &lane : lanes)
+            ok = collect(lane) && ok;
+        return ok;
+    };
     const auto send = [&]() {
         if (!recordingSent) {
-            // The recording first and on its own, so that every batch after it has its home.
-            const SendResult sent = SendRows(connection, {&recording, 1}, {}, CommandTimeoutMs);
+            // The recording first and on its own, so that every batch after it, on whichever
+            // connection, has its home.
+            const SendResult sent =
+                SendRows(*lanes.front().Connection, {&recording, 1}, {}, CommandTimeoutMs);
             if (!sent.Ok) {
                 result.Error = QStringLiteral("%1: the store refused it: %2").arg(name, sent.Error);
                 return false;
@@ -132,31 +158,34 @@ ImportResult ImportFile(PgConnection &connection, const QString &path, const QSt
             recordingSent = true;
         }
         if (rows.empty())
-            return collect();
+            return true;
         const std::vector<QByteArray> params = RecordParams(rows);
         result.Records += static_cast<qint64>(rows.size());
         rows.clear();
-        if (!collect())
+        Lane &lane = lanes[next++ % lanes.size()];
+        if (!collect(lane))
             return false;
-        deadline = QDeadlineTimer(CommandTimeoutMs);
+        lane.Deadline = QDeadlineTimer(CommandTimeoutMs);
         PgResult failure;
-        if (!connection.Send(RecordsInsertSql(), params, deadline, nullptr, failure)) {
+        if (!lane.Connection->Send(RecordsInsertSql(), params, lane.Deadline, nullptr, failure)) {
             result.Error = QStringLiteral("%1: the store refused it: %2").arg(name, failure.Error);
             return false;
         }
-        inFlight = true;
+        lane.InFlight = true;
         if (progress && reader.Size() > 0) {
             const int percent = static_cast<int>(reader.BytesRead() * 100 / reader.Size());
-            if (percent != lastPercent)
+            if (percent != lastPercent && percent < 100)
                 progress(lastPercent = percent);
         }
         return true;
     };
-    // A batch still under way when the reading fails is waited for: the connection serves the
-    // next file.
+    // Batches still under way when the reading fails are waited for: the connections serve
+    // the next file.
     const auto settle = qScopeGuard([&] {
-        if (inFlight)
-            connection.Collect(deadline);
+        for (Lane &lane : lanes) {
+            if (lane.InFlight)
+                lane.Connection->Collect(lane.Deadline);
+        }
     });
     const auto startRecords = [&]() {
         QString error;
@@ -193,9 +222,9 @@ ImportResult ImportFile(PgConnection &connection, const QString &path, const QSt
     if (!assembler && !startRecords())
         return result;
     assembler->Finish(rows);
-    if (!send() || !collect())
+    if (!send() || !collectAll())
         return result;
-    if (progress && lastPercent != 100)
+    if (progress)
         progress(100);
     result.Ok = true;
     return result;
@@ -207,6 +236,9 @@ int StoreImport(const StoreConfig &config, const QStringList &files, std::FILE *
     SchemaResult schema;
     if (!Prepare(config, connection, schema, err))
         return 1;
+    // A second connection lets the server insert two batches at once; without it, one does.
+    PgConnection second;
+    second.Open(config.ConnInfo, ConnectTimeoutMs);
     const QString host = QSysInfo::machineHostName();
     const QString user = LoginName();
     const bool terminal = isatty(fileno(err));
@@ -224,7 +256,10 @@ int StoreImport(const StoreConfig &config, const QStringList &files, std::FILE *
             }
             std::fflush(err);
         };
-        const ImportResult result = ImportFile(connection, file, host, user, 5000, progress);
+        std::vector<PgConnection *> connections = {&connection};
+        if (second.IsOpen())
+            connections.push_back(&second);
+        const ImportResult result = ImportFile(connections, file, host, user, 5000, progress);
         if (terminal)
             std::fputs("\r\033[K", err);
         if (!result.Ok) {

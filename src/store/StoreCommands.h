@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <span>
 
 namespace korvalen::store {
 
@@ -33,6 +34,10 @@ struct ImportResult
 // transactions of `batchRecords` records. `progress` hears the share of the file read, 0..100.
 ImportResult ImportFile(PgConnection &connection, const QString &path, const QString &host,
                         const QString &user, int batchRecords = 5000,
+                        const std::function<void(int percent)> &progress = {});
+// The same over several connections, whose batches the server inserts side by side.
+ImportResult ImportFile(std::span<PgConnection *const> connections, const QString &path,
+                        const QString &host, const QString &user, int batchRecords = 5000,
                         const std::function<void(int percent)> &progress = {});
 
 // Each file in turn; one line per file on `out` ("run1.4ch: 1000 records, 1000 new"), the
