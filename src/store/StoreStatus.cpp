@@ -4,6 +4,17 @@ namespace korvalen::store {
 
 namespace {
 
+// The reason as the middle of a sentence: without the full stop it may end in.
+QString Clause(QString reason)
+{
+    reason = reason.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    return reason.endsWith(QLatin1Char('?')) || reason.endsWith(QLatin1Char('!'))
+               ? reason
+               : reason + QLatin1Char('.');
+}
+
 QString WaitingText(qint64 waiting)
 {
     return waiting == 1 ? QStringLiteral("1 record waiting")
@@ -43,18 +54,18 @@ QString StoreNotices::Next(const StoreStatus &status)
         if (waitingTold_)
             return {};
         waitingTold_ = true;
-        return QStringLiteral("The lab's store cannot take records now: %1. Recording goes on; "
+        return QStringLiteral("The lab's store cannot take records now: %1 Recording goes on; "
                               "the records wait on this computer and go to the store when the "
                               "server takes them again.")
-            .arg(status.Reason);
+            .arg(Clause(status.Reason));
     case StoreState::QueueFailed:
         if (queueTold_)
             return {};
         queueTold_ = true;
-        return QStringLiteral("Records can no longer be queued for the lab's store: %1. Recording "
+        return QStringLiteral("Records can no longer be queued for the lab's store: %1 Recording "
                               "into the measurement file goes on; send the file to the store "
                               "later with korvalen --store-import.")
-            .arg(status.Reason);
+            .arg(Clause(status.Reason));
     }
     return {};
 }

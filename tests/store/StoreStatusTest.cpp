@@ -45,9 +45,11 @@ TEST(StoreStatus, OneBoxWhenRecordsStartWaiting)
     EXPECT_FALSE(told(StoreState::QueueFailed, 1));
     EXPECT_FALSE(told(StoreState::UpToDate, 0));
     EXPECT_FALSE(told(StoreState::QueueFailed, 0));
-    EXPECT_NE(notices.Next({StoreState::Refused, 1, QStringLiteral("disk full")})
-                  .indexOf(QLatin1String("disk full")),
-              -1);
+    const QString message =
+        notices.Next({StoreState::Refused, 1, QStringLiteral("Is it running?")});
+    EXPECT_TRUE(message.startsWith(QLatin1String("The lab's store cannot take records now: Is it "
+                                                 "running? Recording goes on;")))
+        << message.toStdString();
 }
 
 } // namespace
