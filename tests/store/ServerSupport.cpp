@@ -99,9 +99,9 @@ std::vector<std::vector<QByteArray>> TestDatabase::Query(const char *sql,
                                                          std::span<const QByteArray> params)
 {
     PgResult result = connection_.Exec(sql, params);
+    if (result.Broken && connection_.Open(ConnInfo(), 20000))
+        result = connection_.Exec(sql, params); // the server was restarted meanwhile
     EXPECT_TRUE(result.Ok) << sql << ": " << result.Error.toStdString();
-    if (!result.Ok && !connection_.IsOpen())
-        connection_.Open(ConnInfo(), 20000);
     if (result.Rows.empty())
         result.Rows.push_back({QByteArray()});
     return result.Rows;
