@@ -4,6 +4,7 @@
 #include "app/StartupOptions.h"
 #include "measurefile/CsvExport.h"
 #include "settings/SettingsStore.h"
+#include "store/StoreCommands.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -43,6 +44,14 @@ int main(int argc, char **argv)
             return 1;
         }
         return 0;
+    }
+    if (options.StoreCheck || !options.StoreImportFiles.isEmpty()) {
+        // The lab's store only, as the conversion: no window, no settings, no recordings.
+        QCoreApplication app(argc, argv);
+        const store::StoreConfig config = store::ReadStoreConfig();
+        return options.StoreCheck
+                   ? store::StoreCheck(config, stdout, stderr)
+                   : store::StoreImport(config, options.StoreImportFiles, stdout, stderr);
     }
 
     QApplication app(argc, argv);

@@ -18,6 +18,9 @@ struct StartupOptions
     bool ExportCsv = false;
     QString ExportCsvIn;
     QString ExportCsvOut;
+    // --store-check; --store-import FILE...: the lab's store, with no window and no settings.
+    bool StoreCheck = false;
+    QStringList StoreImportFiles; // every argument after --store-import
 };
 
 // Parses the arguments after the program name. On an unknown option or a bad value returns

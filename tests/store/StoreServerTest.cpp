@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 
 #include <charconv>
@@ -198,6 +199,43 @@ TEST(StoreServer, CheckAndImportCommands)
     EXPECT_EQ(StoreCheck(nowhere, out2.file, err2.file), 1);
     EXPECT_EQ(err2.Text().count('\n'), 1);
     EXPECT_TRUE(err2.Text().contains(QLatin1String("no_such_database")));
+}
+
+// The commands through the built program, with the connection file in the user's folder.
+TEST(StoreServer, TheProgramsCommandsReadTheUsersConnectionFile)
+{
+    KORVALEN_REQUIRE_SERVER();
+    TestDatabase db;
+    TestDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.File("config/Korvalen")));
+    const QString conf = dir.File("config/Korvalen/store.conf");
+    TestDir::WriteBytes(dir.File("run1.4ch"), MeasurementFile(30, Start));
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", dir.File("config"));
+    env.insert("QT_QPA_PLATFORM", "no-such-platform");
+    const auto run = [&](const QStringList &arguments, QByteArray *out = nullptr,
+                         QByteArray *err = nullptr) {
+        QProcess program;
+        program.setProcessEnvironment(env);
+        program.start(KORVALEN_BINARY_DIR "/korvalen", arguments);
+        EXPECT_TRUE(program.waitForFinished(60000));
+        if (out)
+            *out = program.readAllStandardOutput();
+        if (err)
+            *err = program.readAllStandardError();
+        return program.exitCode();
+    };
+    TestDir::WriteBytes(conf, "# the lab's server\n" + db.ConnInfo() + "\n");
+    QByteArray out, err;
+    EXPECT_EQ(run({"--store-check"}, &out, &err), 0) << err.constData();
+    EXPECT_TRUE(out.contains(", schema version 1")) << out.constData();
+    EXPECT_EQ(run({"--store-import", dir.File("run1.4ch")}, &out, &err), 0) << err.constData();
+    EXPECT_TRUE(out.endsWith("run1.4ch: 30 records, 30 new\n")) << out.constData();
+
+    TestDir::WriteBytes(conf, db.ConnInfo() + " password=Sekr3t-pw\n");
+    EXPECT_EQ(run({"--store-check"}, &out, &err), 1);
+    EXPECT_TRUE(err.contains("holds a password")) << err.constData();
+    EXPECT_FALSE(err.contains("Sekr3t"));
 }
 
 // The server refuses: the user hears of it once, however many records come meanwhile, and
