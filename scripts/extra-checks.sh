@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The checks CI runs after the README's test command: the whole suite again under
 # AddressSanitizer and UndefinedBehaviorSanitizer (with LeakSanitizer) in a build folder of its
-# own, the CSV export read back by LibreOffice Calc, then every fuzz target for a short run. Each
-# step prints how long it took.
+# own, the store's tests against a throwaway PostgreSQL server, the CSV export read back by
+# LibreOffice Calc, then every fuzz target for a short run. Each step prints how long it took.
 #
 #   bash scripts/extra-checks.sh [FUZZ_SECONDS]     (default 15 s per fuzz target)
 set -euo pipefail
@@ -31,7 +31,15 @@ unset QT_QPA_PLATFORMTHEME
 export ASAN_OPTIONS="detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=1"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export LSAN_OPTIONS="suppressions=$(pwd)/tests/sanitizer/lsan.supp:print_suppressions=0"
-ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$(nproc)"
+ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$(nproc)" -LE store
+done_step
+
+# pg_virtualenv makes a cluster for this run and drops it afterwards; -t keeps it in a folder of
+# its own even as root, so that two runs on one machine never meet. Its server runs as the
+# ordinary user "postgres", never as root.
+step "the store against a throwaway PostgreSQL server (sanitized build)"
+KORVALEN_STORE_TESTS=required pg_virtualenv -t \
+    ctest --test-dir build-asan --output-on-failure --timeout 600 -j "$(nproc)" -L store
 done_step
 
 step "the CSV export in LibreOffice Calc (en_US, de_DE)"

@@ -10,16 +10,19 @@ PACKAGES=(
     qt6-base-dev qt6-base-dev-tools qt6-serialport-dev qt6-charts-dev libgl-dev
     libqt6opengl6-dev qt6-qpa-plugins libxkbcommon-dev uidmap
     libgtest-dev libgmock-dev libbenchmark-dev
+    libpq-dev
     fonts-liberation fonts-dejavu-core
-    locales poppler-utils
+    locales poppler-utils tzdata
 )
 # Building the Debian package needs dpkg's tools (build flags, library dependencies) and file;
-# the extra checks (sanitizers, fuzzing, package checks, the CSV export in LibreOffice Calc) need
-# those and a few more.
+# the extra checks (sanitizers, fuzzing, package checks, the CSV export in LibreOffice Calc, the
+# store against a throwaway PostgreSQL server from pg_virtualenv) need those and a few more.
 case "${1:-}" in
 --package) PACKAGES+=(dpkg-dev file) ;;
---extra) PACKAGES+=(dpkg-dev file clang libclang-rt-14-dev desktop-file-utils appstream lintian
-    libreoffice-calc-nogui python3) ;;
+--extra)
+    PACKAGES+=(dpkg-dev file clang libclang-rt-14-dev desktop-file-utils appstream lintian
+        libreoffice-calc-nogui python3 postgresql postgresql-common)
+    ;;
 esac
 missing=()
 for p in "${PACKAGES[@]}"; do

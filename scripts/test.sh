@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Set up a fresh Debian 12 machine, build everything with warnings as errors and run every test
-# headless.
+# headless (those against a PostgreSQL server, label "store", run in the extra checks).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/packages.sh
@@ -9,7 +9,7 @@ cmake --build build
 export QT_QPA_PLATFORM=offscreen
 unset QT_QPA_PLATFORMTHEME
 set +e
-ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)" \
+ctest --test-dir build --output-on-failure --timeout 300 -j "$(nproc)" -LE store \
     --output-junit ctest-results.xml
 rc=$?
 set -e

@@ -4,6 +4,7 @@
 #include "app/StartupOptions.h"
 #include "measurefile/CsvExport.h"
 #include "settings/SettingsStore.h"
+#include "store/StoreCommands.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,6 +49,15 @@ int main(int argc, char **argv)
         for (const QString &gap : result.Gaps)
             std::fprintf(stderr, "korvalen: %s: %s\n", qPrintable(in), qPrintable(gap));
         return result.Gaps.isEmpty() ? 0 : 3;
+    }
+
+    if (options.StoreCheck || !options.StoreImportFiles.isEmpty()) {
+        // The lab's store only, as the conversion: no window, no settings, no recordings.
+        QCoreApplication app(argc, argv);
+        const store::StoreConfig config = store::ReadStoreConfig();
+        return options.StoreCheck
+                   ? store::StoreCheck(config, stdout, stderr)
+                   : store::StoreImport(config, options.StoreImportFiles, stdout, stderr);
     }
 
     // Without a display Qt's window system would abort the program with a message about

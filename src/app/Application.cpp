@@ -13,10 +13,14 @@
 #include "measurefile/RecordFiles.h"
 #include "report/Report.h"
 #include "settings/SettingsStore.h"
+#include "store/Store.h"
+#include "store/StoreConfig.h"
 
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
 
@@ -110,6 +114,7 @@ void Application::Start()
     hooks.Quit = [] { QCoreApplication::exit(0); };
     main_ = std::make_unique<frmMain>(state_, std::move(hooks));
     main_->Load();
+    StartStore();
 
     QApplication::restoreOverrideCursor();
 
@@ -144,6 +149,41 @@ void Application::ReportRecoveredRecordings()
     for (const RecoveredRecording &recording : recovered)
         state_.ShowMessage(RecoveryMessage(recording),
                            recording.Added ? mb::Information : mb::Exclamation);
+}
+
+// Without a store.conf nothing of the store starts: no thread, no file, no status text.
+void Application::StartStore()
+{
+    const store::StoreConfig config = store::ReadStoreConfig();
+    if (!config.Present())
+        return;
+    if (!config.Usable()) {
+        settingsNotices_.append(config.Error);
+        return;
+    }
+    store::StoreOptions options;
+    options.Folder = RecordingFolder();
+    store_ = std::make_unique<store::Store>(config.ConnInfo, options);
+    // Left of the clock, which keeps its own place at the strip's right end.
+    auto *line = new QLabel;
+    line->setObjectName(QStringLiteral("lblStore"));
+    auto *strip = new QHBoxLayout(main_->picStatus());
+    strip->setContentsMargins(6, 2, main_->panTime()->width() + 12, 2);
+    strip->addWidget(line);
+    const auto show = [this, line](const store::StoreStatus &status) {
+        line->setText(store::StatusText(status));
+        line->setToolTip(status.Reason);
+        if (const QString notice = storeNotices_.Next(status); !notice.isEmpty())
+            state_.ShowMessage(notice, mb::Exclamation | mb::Modeless);
+    };
+    connect(store_.get(), &store::Store::StatusChanged, line, show);
+    StoreHooks &hooks = main_->acquisitionPage()->StoreCommands();
+    hooks.FileBegun = [this](const QString &file, const QString &head) {
+        store_->BeginRecording(file, head);
+    };
+    hooks.RecordStored = [this](const QByteArray &block) { store_->AddRecord(block); };
+    store_->Start();
+    show(store_->Status());
 }
 
 void Application::ShowCalibrationDate(int channel)

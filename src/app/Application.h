@@ -5,6 +5,7 @@
 #include "app/AppState.h"
 #include "app/common/MessageBoxes.h"
 #include "measurefile/RecordFiles.h"
+#include "store/StoreStatus.h"
 
 #include <QObject>
 #include <QPointer>
@@ -19,6 +20,9 @@ class frmSplash;
 class Report;
 class InstrumentLink;
 class frmPortSettings;
+namespace store {
+class Store;
+}
 
 class Application : public QObject
 {
@@ -41,6 +45,7 @@ private:
     void ShowAbout();
     void ShowCalibrationDate(int channel);
     void OpenReport();
+    void StartStore();
 
     MessageBoxes messages_;
     SystemClock clock_;
@@ -54,6 +59,10 @@ private:
     QList<RecoveredRecording> recovered_; // told once the main window shows
     QPointer<QWidget> calibrationDialog_; // the open calibration dialog, if any
     QPointer<Report> report_;             // the report window while it is open
+    // The lab's store, only when a store.conf sets one up. Declared after the main window,
+    // which holds its status line, so that it goes first.
+    std::unique_ptr<store::Store> store_;
+    store::StoreNotices storeNotices_;
 };
 
 } // namespace korvalen

@@ -97,11 +97,25 @@ bool ParseStartupOptions(const QStringList &arguments, StartupOptions &options, 
                 return false;
             }
             csvFormatGiven = true;
+        } else if (argument == QLatin1String("--store-import")) {
+            // Every argument that follows is a file; the first may be given inline.
+            options.StoreImportFiles = arguments.mid(i + 1);
+            if (hasInlineValue)
+                options.StoreImportFiles.prepend(value);
+            if (options.StoreImportFiles.isEmpty() ||
+                options.StoreImportFiles.contains(QString())) {
+                error = QStringLiteral("korvalen: --store-import needs one or more measurement "
+                                       "files (--store-import FILE...)");
+                return false;
+            }
+            break;
         } else if (hasInlineValue) {
             error = QStringLiteral("korvalen: option %1 takes no value").arg(Printable(argument));
             return false;
         } else if (argument == QLatin1String("--instrument")) {
             options.SimulationMode = false;
+        } else if (argument == QLatin1String("--store-check")) {
+            options.StoreCheck = true;
         } else if (argument == QLatin1String("--help") || argument == QLatin1String("-h")) {
             options.ShowHelp = true;
         } else if (argument == QLatin1String("--version")) {
@@ -124,6 +138,7 @@ QString UsageText()
     return QStringLiteral(
         "Usage: korvalen [--channels 4|8] [--instrument] [--settings-dir DIR]\n"
         "       korvalen --export-csv IN OUT [--csv-format comma|semicolon]\n"
+        "       korvalen --store-check | --store-import FILE...\n"
         "\n"
         "Data acquisition for the laboratory ion meter.\n"
         "\n"
@@ -139,6 +154,10 @@ QString UsageText()
         "  --csv-format semicolon\n"
         "                       semicolons between fields and a decimal comma, for\n"
         "                       spreadsheets that write numbers so (default: comma)\n"
+        "  --store-check        connect to the lab's store (store.conf), create or upgrade\n"
+        "                       its schema and print the server's and the schema's version\n"
+        "  --store-import FILE...  send measurement files to the lab's store; a record the\n"
+        "                       store has already is not added again\n"
         "  --help               this text\n"
         "  --version            the program's version\n");
 }

@@ -23,6 +23,9 @@ struct StartupOptions
     QString ExportCsvOut;
     // --csv-format comma|semicolon, with --export-csv only.
     measure::CsvLayout CsvFormat = measure::CsvLayout::Comma;
+    // --store-check; --store-import FILE...: the lab's store, with no window and no settings.
+    bool StoreCheck = false;
+    QStringList StoreImportFiles; // every argument after --store-import
 };
 
 // Parses the arguments after the program name. On an unknown option or a bad value returns

@@ -60,6 +60,8 @@ public:
 
     // The report window fills these when it opens.
     ReportHooks &ReportCommands() { return recorder_.Report; }
+    // The lab's store fills these at start-up when one is set up.
+    StoreHooks &StoreCommands() { return recorder_.Store; }
 
     // The controls, by their names.
     QLabel *lblEntry(int index) const { return entries_.at(static_cast<size_t>(index)); }

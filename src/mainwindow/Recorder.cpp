@@ -108,6 +108,8 @@ bool Recorder::BeginFile(const QString &name)
                         state_.Time.Now(), rec.Head);
         SessionFileName = name;
         RecordCount = 0;
+        if (Store.FileBegun)
+            Store.FileBegun(name, rec.TempFileName);
         return true;
     } catch (const RunError &e) {
         BeginFailed(e.Text());
@@ -146,6 +148,8 @@ bool Recorder::StoreRecord(const QString &comment, const ReadingGrid &grid)
     // of what a recovery can give back.
     RecordCount = number;
     rec.UnflushedRecords = true;
+    if (Store.RecordStored)
+        Store.RecordStored(block);
     if (state_.Report.ReportAutoUpdate && Report.RecordAppended)
         Report.RecordAppended(block, number);
     return true;

@@ -30,6 +30,14 @@ struct ReportHooks
     std::function<void(const QByteArray &block, int32_t recordNumber)> RecordAppended;
 };
 
+// The lab's store, when one is set up, hears of each new measurement file (its head is in the
+// temporary record file then) and of each record once the file has it. Empty until then.
+struct StoreHooks
+{
+    std::function<void(const QString &dataFileName, const QString &headFile)> FileBegun;
+    std::function<void(const QByteArray &block)> RecordStored;
+};
+
 enum class RecordOutcome {
     Stored,        // a record is on the disk
     NoReading,     // reading is stopped: the grid holds old values
@@ -73,6 +81,7 @@ public:
     QString ButtonCaption() const;
 
     ReportHooks Report;
+    StoreHooks Store;
 
     RecordMode Mode = RecordMode::Manual;
     bool AutoRecording = false;

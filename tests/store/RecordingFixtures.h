@@ -1,0 +1,25 @@
+// The recording the store's server tests and their helper program make: four channels of
+// four kinds and record grids that vary from record to record.
+#pragma once
+
+#include "app/common/Model.h"
+#include "measurefile/MeasureWriter.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+
+#include <functional>
+
+namespace korvalen::store::test {
+
+// A model with an ion-selective electrode (sensor 1), a pH electrode, a Redox electrode (sensor
+// 2) and an empty fourth channel, and a record grid for it that varies with `n`.
+Model FourKindsModel();
+ReadingGrid GridFor(int n);
+
+// A measurement file's bytes: its head and `records` blocks a second apart.
+QByteArray MeasurementFile(int records, const QDateTime &start,
+                           const std::function<QString(int)> &comment = {});
+
+} // namespace korvalen::store::test
