@@ -17,6 +17,7 @@ while ($xml =~ m{<testcase name="([^"]*)"[^>]*status="notrun">(.*?)</testcase>}g
     my ($name, $body) = ($1, $2);
     my $reason = $body =~ m{: Skipped\n(.*?)\n\[  SKIPPED \]}s ? $1 : "no reason given";
     $reason =~ s/\s+/ /g;
+    $name =~ s/\s+# GetParam\(\) = .*//;
     for ($name, $reason) {
         s/&lt;/</g; s/&gt;/>/g; s/&quot;/"/g; s/&apos;/'/g; s/&amp;/&/g;
     }
