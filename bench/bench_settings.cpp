@@ -185,6 +185,18 @@ struct Peak
     }
 };
 
+// Times `call` and adds the memory it took to `peak`, measured outside the timing.
+template <typename Call> void WithPeak(benchmark::State &state, Peak &peak, Call call)
+{
+    state.PauseTiming();
+    const int64_t before = ResetPeak();
+    state.ResumeTiming();
+    call();
+    state.PauseTiming();
+    peak.Measure(before);
+    state.ResumeTiming();
+}
+
 // The start-up's load, which also writes the default matrices into a file that lacks them.
 void BM_LoadLargeSettings(benchmark::State &state)
 {
@@ -201,13 +213,11 @@ void BM_LoadLargeSettings(benchmark::State &state)
             state.SkipWithError("cannot write the settings file");
             break;
         }
-        const int64_t before = ResetPeak();
         state.ResumeTiming();
         Model model;
-        benchmark::DoNotOptimize(store.LoadSettings(model, 4, QStringLiteral("/data"), Now));
-        state.PauseTiming();
-        peak.Measure(before);
-        state.ResumeTiming();
+        WithPeak(state, peak, [&] {
+            benchmark::DoNotOptimize(store.LoadSettings(model, 4, QStringLiteral("/data"), Now));
+        });
     }
     peak.Report(state, size);
 }
@@ -234,13 +244,7 @@ void BM_SaveLargeSettings(benchmark::State &state)
     int run = 0;
     for (auto _ : state) {
         model.Project.ProjectName = QStringLiteral("Run %1").arg(++run); // something to save
-        state.PauseTiming();
-        const int64_t before = ResetPeak();
-        state.ResumeTiming();
-        benchmark::DoNotOptimize(store.SaveSettings(model, 4));
-        state.PauseTiming();
-        peak.Measure(before);
-        state.ResumeTiming();
+        WithPeak(state, peak, [&] { benchmark::DoNotOptimize(store.SaveSettings(model, 4)); });
     }
     peak.Report(state, size);
 }
@@ -264,14 +268,10 @@ void BM_RefuseOversizedSettings(benchmark::State &state)
     SettingsStore store(path);
     Peak peak;
     for (auto _ : state) {
-        state.PauseTiming();
-        const int64_t before = ResetPeak();
-        state.ResumeTiming();
         Model model;
-        benchmark::DoNotOptimize(store.LoadSettings(model, 4, QStringLiteral("/data"), Now));
-        state.PauseTiming();
-        peak.Measure(before);
-        state.ResumeTiming();
+        WithPeak(state, peak, [&] {
+            benchmark::DoNotOptimize(store.LoadSettings(model, 4, QStringLiteral("/data"), Now));
+        });
     }
     peak.Report(state, size);
 }
