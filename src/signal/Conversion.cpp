@@ -21,12 +21,25 @@ int FindSegmentEnd(int n, const float *X, float x)
     return n;
 }
 
+double Wide(float v)
+{
+    return static_cast<double>(v);
+}
+
 float InterpolateLinear(const float *X, const float *Y, int k, float x)
 {
     const float dX = X[k] - X[k - 1];
     if (dX == 0.0f)
         return ConversionError;
     const float t = (Y[k] - Y[k - 1]) / dX;
+    // A slope below the normal float range keeps a few bits or none, one beyond it is infinite:
+    // standards 1e-7 apart over 1e37 mV would convert outside their own range. Such a segment
+    // is worked out in double precision and rounded once. The slopes of real electrodes and
+    // sensors are normal floats, and their results keep the single-precision steps.
+    if (!std::isnormal(t) && Y[k] != Y[k - 1]) {
+        const double slope = (Wide(Y[k]) - Wide(Y[k - 1])) / (Wide(X[k]) - Wide(X[k - 1]));
+        return static_cast<float>((Wide(x) - Wide(X[k - 1])) * slope + Wide(Y[k - 1]));
+    }
     const float dx = x - X[k - 1];
     const float scaled = dx * t;
     return scaled + Y[k - 1];
@@ -44,9 +57,15 @@ float InterpolateLogarithmic(const float *X, const float *Y, int k, float x)
     if (dL == 0.0f)
         return ConversionError;
     const float dX = X[k] - X[k - 1];
-    const auto S = static_cast<float>(dX / (L1 - L0));
-    if (S == 0.0f)
+    if (dX == 0.0f)
         return ConversionError;
+    const auto S = static_cast<float>(dX / (L1 - L0));
+    // The same for mV per decade: points 1e-40 mV apart leave S a few bits or none.
+    if (!std::isnormal(S)) {
+        const double exponent =
+            (Wide(x) - Wide(X[k - 1])) / (Wide(X[k]) - Wide(X[k - 1])) * (L1 - L0) + L0;
+        return static_cast<float>(std::pow(10.0, exponent));
+    }
     const float u = x - X[k - 1];
     const float e = u / S;
     const auto exponent = static_cast<float>(e + L0);

@@ -11,7 +11,8 @@ constexpr float ConversionError = -1.0f;
 
 // n points X → Y; -1 when the segment used cannot be interpolated (and for tables of fewer
 // than two points, a concentration segment with a standard of 0 or below, or an extrapolation
-// beyond the float range).
+// beyond the float range). A segment whose single-float slope falls outside the normal float
+// range (only tables far beyond any electrode's or sensor's) is worked out in double precision.
 float InterpolateCurve(int n, const float *X, const float *Y, float x, bool linear);
 
 // Converts every active slot; inactive slots keep their previous entry. Sets

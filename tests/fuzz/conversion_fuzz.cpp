@@ -1,5 +1,6 @@
 // The calibration-curve conversion over arbitrary tables: the interpolation against its rule
-// worked out step by step (search, exact hit, the segment, single-precision steps), results
+// worked out step by step (search, exact hit, the segment, single-precision steps, a slope
+// outside the normal float range against the segment's exact value), results
 // that stay finite, values between a segment's ends for readings between its points, and
 // ConvertSlots applying the right table to each active slot.
 //
@@ -29,45 +30,83 @@ float FiniteOf(const QByteArray &token)
     return std::isfinite(v) ? v : 0.0f;
 }
 
-float Expected(int n, const float *X, const float *Y, float x, bool linear)
+// The rule's single-precision result; or, for a segment whose single-float slope falls
+// outside the normal float range, the segment's exact value (long double) and the size its
+// error is measured against (a linear value may cancel to 0 from large terms).
+struct Expectation
+{
+    float value = ConversionError;
+    bool wide = false;
+    long double exact = 0;
+    long double scale = 0;
+};
+
+Expectation Expected(int n, const float *X, const float *Y, float x, bool linear)
 {
     if (n < 2)
-        return ConversionError;
+        return {};
     const bool ascending = X[0] <= X[1];
     int b = 0;
     while (b < n && !(ascending ? x <= X[b] : x >= X[b]))
         ++b;
     if (b < n && x == X[b])
-        return Y[b];
+        return {Y[b]};
     if (b == n && x == X[n - 1])
-        return Y[n - 1];
+        return {Y[n - 1]};
     const int k = b == 0 ? 1 : (b == n ? n - 1 : b);
+    // Where x lies along the segment: 0 at its start, 1 at its end.
+    const auto along = [&] {
+        return (static_cast<long double>(x) - X[k - 1]) /
+               (static_cast<long double>(X[k]) - X[k - 1]);
+    };
     float result = 0.0f;
     if (linear) {
         const float dX = X[k] - X[k - 1];
         if (dX == 0.0f)
-            return ConversionError;
+            return {};
         const float t = (Y[k] - Y[k - 1]) / dX;
+        if (!std::isnormal(t) && Y[k] != Y[k - 1]) {
+            const long double rise = along() * (static_cast<long double>(Y[k]) - Y[k - 1]);
+            return {0, true, Y[k - 1] + rise, std::fabs(Y[k - 1]) + std::fabs(rise)};
+        }
         const float u = x - X[k - 1];
         const float product = u * t;
         result = product + Y[k - 1];
     } else {
         if (!(Y[k] > 0.0f && Y[k - 1] > 0.0f))
-            return ConversionError;
+            return {};
         const double L1 = Log10(Y[k]);
         const double L0 = Log10(Y[k - 1]);
         if (static_cast<float>(L1 - L0) == 0.0f)
-            return ConversionError;
+            return {};
         const float dX = X[k] - X[k - 1];
+        if (dX == 0.0f)
+            return {};
         const auto S = static_cast<float>(static_cast<double>(dX) / (L1 - L0));
-        if (S == 0.0f)
-            return ConversionError;
+        if (!std::isnormal(S)) {
+            const long double l0 = std::log10(static_cast<long double>(Y[k - 1]));
+            const long double l1 = std::log10(static_cast<long double>(Y[k]));
+            const long double exact = std::pow(10.0L, l0 + along() * (l1 - l0));
+            return {0, true, exact, exact};
+        }
         const float u = x - X[k - 1];
         const float e = u / S;
         const auto exponent = static_cast<float>(static_cast<double>(e) + L0);
         result = static_cast<float>(std::pow(10.0, static_cast<double>(exponent)));
     }
-    return std::isfinite(result) ? result : ConversionError;
+    return {std::isfinite(result) ? result : ConversionError};
+}
+
+bool Matches(float got, const Expectation &want)
+{
+    if (!want.wide)
+        return got == want.value || (std::isnan(got) && std::isnan(want.value));
+    // At the edge of the float range the rounding decides between the largest float and none.
+    constexpr long double Max = std::numeric_limits<float>::max();
+    if (got == ConversionError && std::fabs(want.exact) >= Max * (1 - 1e-6L))
+        return true;
+    return std::fabs(got - want.exact) <=
+           1e-6L * want.scale + std::numeric_limits<float>::denorm_min();
 }
 
 // For a reading strictly between two neighbouring points, the value lies between theirs (to a
@@ -122,9 +161,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const bool linear = kind != 'G';
     const int n = static_cast<int>(std::clamp<long>(count, -2, MaxMatrixPoints));
     const float got = InterpolateCurve(n, X.data(), Y.data(), x, linear);
-    const float want = Expected(n, X.data(), Y.data(), x, linear);
-    FUZZ_CHECK(got == want || (std::isnan(got) && std::isnan(want)),
-               QStringLiteral("%1 converts to %2, should be %3").arg(x).arg(got).arg(want));
+    const Expectation want = Expected(n, X.data(), Y.data(), x, linear);
+    FUZZ_CHECK(Matches(got, want), QStringLiteral("%1 converts to %2, should be %3")
+                                       .arg(x)
+                                       .arg(got)
+                                       .arg(want.wide ? static_cast<double>(want.exact)
+                                                      : static_cast<double>(want.value)));
     FUZZ_CHECK(std::isfinite(got), QStringLiteral("%1 converts to %2").arg(x).arg(got));
     CheckBetween(n, X.data(), Y.data(), x, linear, got);
 

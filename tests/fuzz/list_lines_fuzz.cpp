@@ -1,6 +1,7 @@
 // The stored list values over arbitrary text: the field reader and the leading-number rule as a
 // plain second reading states them, the three line parsers with their fallbacks, and the round
-// trip of whatever they accepted (written, read again, equal to the stored precision).
+// trip of whatever they accepted (written, read again, equal to its value rounded to the 7
+// significant digits the lists keep).
 #include "FuzzSupport.h"
 
 #include "app/common/Cp1252.h"
@@ -124,11 +125,16 @@ std::optional<float> FieldSingle(const QString &value, int field, int part)
     return SingleOf(NumberOf(FieldOf(value, field, part)));
 }
 
-bool Near(float a, float b)
+// What the file gives back for a value: the lists keep 7 significant digits.
+float Stored(float v)
 {
-    const float d = std::fabs(a - b);
-    return d <= 1e-6f * std::max(std::fabs(a), std::fabs(b)) ||
-           d <= std::numeric_limits<float>::denorm_min() * 4;
+    char text[32];
+    const char *end = std::to_chars(text, text + sizeof text, static_cast<double>(v),
+                                    std::chars_format::scientific, 6)
+                          .ptr;
+    double back = 0;
+    std::from_chars(text, end, back);
+    return static_cast<float>(back);
 }
 
 bool SameBits(float a, float b)
@@ -209,7 +215,7 @@ void CheckElectrode(const QString &value)
                    again.ElectrodeSerial == got.ElectrodeSerial &&
                    again.RefElectrodeType == got.RefElectrodeType &&
                    again.RefElectrodeSerial == got.RefElectrodeSerial &&
-                   Near(again.MolarMass, got.MolarMass) && again.TempSensor == got.TempSensor,
+                   again.MolarMass == Stored(got.MolarMass) && again.TempSensor == got.TempSensor,
                QStringLiteral("electrode round trip: %1 became %2")
                    .arg(got.MolarMass, 0, 'g', 9)
                    .arg(again.MolarMass, 0, 'g', 9));
@@ -275,10 +281,10 @@ void CheckCalibration(const QString &value)
     CalibrationRecord again;
     ParseCalibrationLine(FromCp1252(ToCp1252(CalibrationLine(got))), again);
     same = again.CalibDate == got.CalibDate && again.CalibPointCount == got.CalibPointCount &&
-           Near(again.CalibUnit, got.CalibUnit);
+           again.CalibUnit == Stored(got.CalibUnit);
     for (int i = 0; i < got.CalibPointCount; ++i) {
-        same = same && Near(again.CalibStandards[i], got.CalibStandards[i]) &&
-               Near(again.CalibMilliVolts[i], got.CalibMilliVolts[i]);
+        same = same && again.CalibStandards[i] == Stored(got.CalibStandards[i]) &&
+               again.CalibMilliVolts[i] == Stored(got.CalibMilliVolts[i]);
     }
     FUZZ_CHECK(same, QStringLiteral("calibration round trip"));
 }
@@ -337,18 +343,28 @@ void CheckMatrix(const QString &value)
     std::sort(want.begin(), want.end(), byBits);
     FUZZ_CHECK(have == want, QStringLiteral("the matrix's points are not the line's points"));
 
+    // Points that differ only beyond the stored digits come back with equal readings, and the
+    // reader's exchange sort need not keep such ties in the order they were written: each point
+    // comes back rounded to the stored digits, in ascending order of reading.
     TempSensorMatrix again;
     FUZZ_CHECK(ParseMatrixLine(FromCp1252(ToCp1252(MatrixLine(got))), again) &&
                    again.TempMatrixCount == got.TempMatrixCount,
                QStringLiteral("matrix round trip refused"));
     Pairs back = PairsOf(again);
-    Pairs original = PairsOf(got);
+    Pairs stored;
+    for (const auto &[reading, temp] : PairsOf(got))
+        stored.push_back({Stored(reading), Stored(temp)});
+    FUZZ_CHECK(SortedByReading(back), QStringLiteral("matrix round trip not sorted by reading"));
     std::sort(back.begin(), back.end(), byBits);
-    std::sort(original.begin(), original.end(), byBits);
+    std::sort(stored.begin(), stored.end(), byBits);
     for (size_t i = 0; i < back.size(); ++i) {
-        FUZZ_CHECK(Near(back[i].first, original[i].first) &&
-                       Near(back[i].second, original[i].second),
-                   QStringLiteral("matrix round trip point %1").arg(i));
+        FUZZ_CHECK(back[i] == stored[i],
+                   QStringLiteral("matrix round trip point %1: %2;%3 came back as %4;%5")
+                       .arg(i)
+                       .arg(stored[i].second, 0, 'g', 9)
+                       .arg(stored[i].first, 0, 'g', 9)
+                       .arg(back[i].second, 0, 'g', 9)
+                       .arg(back[i].first, 0, 'g', 9));
     }
 }
 

@@ -1,6 +1,12 @@
 #include "settings/SettingsStore.h"
 
+#include "app/common/Cp1252.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
 
 // Adjacent literals keep a digit after the separator from joining its hex escape.
 #define SEP "\x0F"
@@ -219,6 +225,50 @@ TEST(ListLines, MatrixLinesSortByReadingOrFallBackToTheDefault)
         EXPECT_EQ(m.TempMatrixCount, 10) << bad;
         EXPECT_EQ(m.TempMatrixReadings, def.TempMatrixReadings) << bad;
         EXPECT_EQ(m.TempMatrixTemps, def.TempMatrixTemps) << bad;
+    }
+}
+
+// The lists keep 7 significant digits, so readings that differ only beyond them come back equal
+// and the reader's sort may turn such a tie round; each temperature must still come back with
+// its reading, in ascending order of reading.
+TEST(ListLines, MatrixReadingsThatTieAtSevenDigitsKeepTheirTemperatures)
+{
+    // Found by fuzzing: -123.45673 and -123.4567 are both written as -123.4567.
+    static const char found[] =
+        "04.Mar.20@6 10:1\377\377\377\377\377\377\3775:00\017\000\000\000"
+        "\000\000\000\000\0222;-123.45673\0171\001\000E-02;-123.4567\017\017"
+        "0&0;98";
+    using Points = std::vector<std::pair<float, float>>; // reading, temperature
+    const struct
+    {
+        const char *name;
+        QString line;
+        Points back;
+    } cases[] = {
+        {"two readings 4.5e-5 apart",
+         L("3" SEP "2;-123.056747" SEP "1;-123.056702" SEP "0;98"),
+         {{-123.0567f, 1}, {-123.0567f, 2}, {98, 0}}},
+        {"three readings that all write as 1000",
+         L("4" SEP "30;1000.0001" SEP "20;1000.0002" SEP "10;1000.0003" SEP "0;1200"),
+         {{1000, 10}, {1000, 20}, {1000, 30}, {1200, 0}}},
+        {"found by fuzzing",
+         FromCp1252(QByteArray(found, sizeof found - 1)),
+         {{-123.4567f, 1}, {-123.4567f, 2}, {0, 0}, {98, 0}}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TempSensorMatrix read;
+        ASSERT_TRUE(ParseMatrixLine(c.line, read));
+        TempSensorMatrix again;
+        ASSERT_TRUE(ParseMatrixLine(MatrixLine(read), again));
+        ASSERT_EQ(again.TempMatrixCount, static_cast<int16_t>(c.back.size()));
+        Points back;
+        for (int i = 0; i < again.TempMatrixCount; ++i)
+            back.emplace_back(again.TempMatrixReadings[i], again.TempMatrixTemps[i]);
+        EXPECT_TRUE(std::is_sorted(back.begin(), back.end(),
+                                   [](const auto &a, const auto &b) { return a.first < b.first; }));
+        std::sort(back.begin(), back.end());
+        EXPECT_EQ(back, c.back);
     }
 }
 

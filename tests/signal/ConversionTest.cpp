@@ -131,6 +131,43 @@ TEST(InterpolateCurve, UnusableSegmentsGiveMinusOneOnlyWhereTheyAreUsed)
     }
 }
 
+// A single-float slope below the normal float range keeps a few bits or none, one beyond it is
+// infinite: such a segment converted outside its own standards, or to its first one all along.
+TEST(InterpolateCurve, SlopesOutsideTheFloatRangeStillInterpolate)
+{
+    const struct
+    {
+        const char *what;
+        Table table;
+        float x;
+        bool linear;
+        float expected;
+    } cases[] = {
+        {"standards 1e-7 apart over 1.84e37 mV", {{1.84e37f, 0}, {0, 1e-7f}}, 1.0f, true, 1e-7f},
+        {"a 2.55e37 mV segment that gave 4% above its upper standard",
+         {{2.55208008e37f, 0}, {-5.26018075e-27f, 3.81184122e-06f}},
+         4.2900003e28f,
+         true,
+         3.81184122e-06f},
+        {"a slope that underflows to 0", {{0, 1e37f}, {0, 1e-30f}}, 5e36f, true, 5e-31f},
+        {"a span beyond the float range", {{-3e38f, 3e38f}, {0, 6}}, 0.0f, true, 3.0f},
+        {"mV values 1e-42 apart that gave 2.8 times the upper standard",
+         {{0, 1.31862185e-42f}, {1.14701815e-28f, 891.52655f}},
+         1.31722056e-42f,
+         false,
+         826.62189f},
+        {"mid-way between mV values 1e-40 apart",
+         {{0, 1e-40f}, {1, 1000}},
+         5e-41f,
+         false,
+         31.622777f},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_NEAR(Interpolate(c.table, c.x, c.linear), c.expected, 1e-6f * c.expected);
+    }
+}
+
 class ConvertSlotsTest : public ::testing::Test
 {
 protected:
