@@ -58,7 +58,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         FUZZ_CHECK(page.IsSeparatorAt(i) == separator && Shown(page, i) == expected &&
                        page.Line(i) == FromCp1252(expected),
                    QStringLiteral("line %1 is shown otherwise").arg(i));
-        const qint64 n = measure::RecordNumberOf(line);
+        // The page's range comes from its lines as kept: a record line longer than the cut
+        // loses the TAB that makes it one.
+        const qint64 n = measure::RecordNumberOf(expected);
         if (n >= 0 && !separator) {
             if (first < 0)
                 first = n;
