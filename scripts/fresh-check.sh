@@ -81,8 +81,13 @@ for m in proc sys dev dev/pts; do
 done
 
 in_root() {
-    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 \
-        bash -c "$1"
+    # A mount namespace whose root is the fresh system (pivot_root, not a chroot): the kernel
+    # refuses user namespaces to a chrooted process, and an ordinary user's tests need them.
+    unshare --mount --fork -- /bin/bash -c '
+        mount --make-rprivate / && mount --rbind "$1" "$1" && cd "$1" &&
+            mkdir -p .old-root && pivot_root . .old-root && umount -l /.old-root &&
+            exec /usr/sbin/chroot / /usr/bin/env -i HOME=/root PATH=/usr/sbin:/usr/bin:/sbin:/bin \
+                LANG=C.UTF-8 bash -c "$2"' in-root "$root" "$1"
 }
 
 # Only what the check itself needs beyond a minimal root: git to clone, a virtual display to

@@ -8,10 +8,16 @@
 if [ "$(id -u)" -eq 0 ]; then
     exec "$@"
 fi
-if unshare --user --map-root-user --map-auto --mount true 2>/dev/null; then
-    exec unshare --user --map-root-user --map-auto --mount "$@"
-fi
-if unshare --user --map-root-user --mount true 2>/dev/null; then
+# The probes hold none of the caller's output open: where the kernel refuses the namespace
+# (a chroot, say), --map-auto's helper child is left waiting for ever, and a test runner that
+# reads the output would wait with it.
+probe() {
+    timeout 10 unshare "$@" true </dev/null >/dev/null 2>&1
+}
+if probe --user --map-root-user --mount; then
+    if probe --user --map-root-user --map-auto --mount; then
+        exec unshare --user --map-root-user --map-auto --mount "$@"
+    fi
     exec unshare --user --map-root-user --mount "$@"
 fi
 exec "$@"
