@@ -1,6 +1,8 @@
 #include "app/Application.h"
 
+#include "app/common/AccessibleCombo.h"
 #include "app/common/Helpers.h"
+#include "app/common/WindowHelpers.h"
 #include "app/frmSplash.h"
 #include "calibration/SimultCalib.h"
 #include "calibration/frmCalib.h"
@@ -40,6 +42,8 @@ Application::~Application()
 
 void Application::Start()
 {
+    InstallAccessibleComboBoxes();
+    KeepAltForAccessKeys();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     splash_ = new frmSplash(state_.Config.ChannelCount, VersionText);

@@ -229,6 +229,7 @@ void AcquisitionPage::BuildControls()
     lblRec_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblRec_->setAlignment(Qt::AlignCenter);
     MakeValueLabel(lblRec_, QStringLiteral("Stored Records"));
+    new ValueGrid(lblRec_, {{lblRec_}});
     PlaceModeList();
 
     lblTitle_ = Bold(Placed(new HeadingLabel(QStringLiteral("Sample Measurement"), this),
@@ -262,6 +263,7 @@ void AcquisitionPage::BuildGrid()
         MakeLabel(QString::fromUtf8(row.Caption), this,
                   QRect(LabelColumnX, row.Y, LabelColumnWidth, RowHeight));
 
+    QList<QList<QLabel *>> cells(static_cast<qsizetype>(GridRows.size()));
     for (int c = 0; c < MaxChannels; ++c) {
         const int x = FirstColumnX + ColumnPitch * c;
         // In the 4-channel variant the columns of channels 5 to 8 are never filled.
@@ -288,14 +290,20 @@ void AcquisitionPage::BuildGrid()
             entry->setAutoFillBackground(true);
             entry->setFixedSize(entry->size());
             entries_[static_cast<size_t>(index)] = entry;
+            cells[&row - GridRows.data()].append(entry);
         }
     }
+    // The whole grid is one stop of the Tab chain, and the arrow keys move inside it.
+    readingKeys_ = new ValueGrid(this, cells);
 }
 
 void AcquisitionPage::ShowHeadingColour()
 {
-    static_cast<HeadingLabel *>(lblTitle_)->SetTextColour(headingRed_ ? QColor(Qt::red)
-                                                                      : QColor(Qt::black));
+    // Red and black where they read; on a light desktop the red is a darker one and on a dark
+    // desktop both are lighter, so that the heading reads in both of its colours.
+    const QColor background = palette().color(QPalette::Window);
+    static_cast<HeadingLabel *>(lblTitle_)->SetTextColour(
+        ReadableOn(headingRed_ ? QColor(Qt::red) : QColor(Qt::black), background));
 }
 
 QColor AcquisitionPage::HeadingColour() const
@@ -314,6 +322,8 @@ void AcquisitionPage::PlaceModeList()
     }
     lblFrequency_->setVisible(automatic);
     lblSec_->setVisible(automatic);
+    // A box under the list cannot be seen: the Tab key passes it by.
+    txtTimer_->setFocusPolicy(automatic ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool AcquisitionPage::eventFilter(QObject *watched, QEvent *event)

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -60,6 +61,7 @@ void AcquisitionPage::Enter(const std::array<int, MaxChannels> &typePositions)
     shownInputs_.fill(std::nullopt);
     for (int c = 0; c < state_.Config.ChannelCount; ++c)
         ShowColumn(c);
+    readingKeys_->Reset();
 
     SetReading(true);
     Q_EMIT ButtonsChanged();
@@ -203,17 +205,38 @@ void AcquisitionPage::ShowEntry(EntryRow row, int channel)
     if (shownColours_[index] == colour)
         return;
     shownColours_[index] = colour;
-    const QColor shown = ToQColor(colour);
-    if (label->palette().color(QPalette::WindowText) != shown) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, shown);
-        label->setPalette(colours);
-    }
+    // The documented colour where it reads on the desktop's background, a lighter or darker
+    // one where it does not (a dark theme); the label paints that same background, so the
+    // pair never comes half from the theme.
+    const QColor background = palette().color(QPalette::Window);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::Window, background);
+    colours.setColor(QPalette::WindowText, ReadableOn(ToQColor(colour), background));
+    label->setPalette(colours);
 }
 
 void AcquisitionPage::ShowRecordCount()
 {
     SetValueText(lblRec_, QString::number(recorder_.RecordCount));
+}
+
+void AcquisitionPage::AnnounceRecordCount()
+{
+    ShowRecordCount();
+    if (QApplication::focusWidget() != lblRec_) // the label itself speaks its new name
+        AnnounceToFocus(lblRec_->accessibleName());
+}
+
+void AcquisitionPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        // Another desktop theme: every colour is chosen again against its background.
+        shownColours_.fill(std::nullopt);
+        for (int c = 0; c < MaxChannels; ++c)
+            ShowColumn(c);
+        ShowHeadingColour();
+    }
+    QWidget::changeEvent(event);
 }
 
 void AcquisitionPage::OnRecordModeChanged(int index)
@@ -263,7 +286,7 @@ void AcquisitionPage::RecordClicked()
     case RecordOutcome::Stored:
         break;
     }
-    ShowRecordCount();
+    AnnounceRecordCount();
     if (recorder_.AutoRecording)
         txtTimer_->setEnabled(false);
     txtComment_->clear();
@@ -275,7 +298,7 @@ void AcquisitionPage::ClockTick()
     const TickOutcome outcome =
         recorder_.ClockTick(txtComment_->text(), GridTexts(table_), reading_);
     if (outcome == TickOutcome::Stored) {
-        ShowRecordCount();
+        AnnounceRecordCount();
         txtComment_->clear();
     } else if (outcome == TickOutcome::Failed) {
         Q_EMIT ButtonsChanged();

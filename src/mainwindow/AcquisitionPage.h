@@ -21,6 +21,8 @@ class QTimer;
 
 namespace korvalen {
 
+class ValueGrid;
+
 class AcquisitionPage : public QWidget
 {
     Q_OBJECT
@@ -87,6 +89,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // One read tick's work; true when the source has lost its instrument.
@@ -101,6 +104,8 @@ private:
     void ShowColumn(int channel);
     void ShowEntry(EntryRow row, int channel);
     void ShowRecordCount();
+    // A record stored: the new count is shown and spoken.
+    void AnnounceRecordCount();
     void StopReadingAfterError();
     int ReadInterval() const;
 
@@ -132,6 +137,7 @@ private:
     std::array<QLabel *, MaxChannels> channelHeadings_{};
     QLineEdit *txtComment_ = nullptr;
     QTimer *tmrRead_ = nullptr;
+    ValueGrid *readingKeys_ = nullptr;
 };
 
 } // namespace korvalen

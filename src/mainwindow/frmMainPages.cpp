@@ -98,6 +98,8 @@ void frmMain::ShowPage(int page)
         PlaceHelpPanel(2);
         help_->ShowHelpText(2, HelpMode);
         update();
+        // The focus moves onto the new page, which a screen reader announces with its caption.
+        FocusFirstControl(acquisition_);
         return;
     }
     if (page != 1)
@@ -116,6 +118,7 @@ void frmMain::ShowPage(int page)
     PlaceHelpPanel(1);
     help_->ShowHelpText(1, HelpMode);
     update();
+    FocusFirstControl(setup_);
 }
 
 void frmMain::SaveSetup()

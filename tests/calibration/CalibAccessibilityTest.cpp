@@ -1,8 +1,9 @@
 // What a screen reader hears of the calibration dialogs' values: the caption as the name and
-// the value on screen as the description.
+// the value on screen, together as the name.
 #include "FrmCalibFixture.h"
 #include "SimultCalibFixture.h"
 
+#include "app/common/WindowHelpers.h"
 #include "support/Heard.h"
 
 #include <QAccessible>
@@ -18,7 +19,7 @@ using test::PressKey;
 
 Heard Expect(const char *name, const char *value)
 {
-    return {QString::fromUtf8(name), QString::fromUtf8(value)};
+    return {ValueName(QString::fromUtf8(name), QString::fromUtf8(value)), QString()};
 }
 
 class AccessibleFrmCalibTest : public test::FrmCalibTest

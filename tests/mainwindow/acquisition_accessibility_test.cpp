@@ -1,7 +1,8 @@
 // What a screen reader hears of the readings grid and the record count: each label's caption
-// as its name and the value on screen as its description.
+// and the value on screen, as its name.
 #include "acquisition_fixture.h"
 
+#include "app/common/WindowHelpers.h"
 #include "support/Heard.h"
 
 #include <QAccessible>
@@ -39,8 +40,8 @@ TEST_F(AccessibleAcquisitionTest, EveryReadingAndTheRecordCountAreHeardWithTheir
     Calibrate(1, 0.0f, {4.0f, 7.0f}, {177.0f, 0.0f});
     source.Values = {30.0f, 0.0f, 0, 0, 0, 0, 0, 0, 750.0f};
     Enter();
-    EXPECT_EQ(HeardEntry(EntryRow::MilliVolts, 0), (Heard{"mV channel 1", "0"}));
-    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records", "0"}));
+    EXPECT_EQ(HeardEntry(EntryRow::MilliVolts, 0), (Heard{"mV channel 1: 0", ""}));
+    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records: 0", ""}));
 
     page->ReadTick();
     const struct
@@ -65,13 +66,14 @@ TEST_F(AccessibleAcquisitionTest, EveryReadingAndTheRecordCountAreHeardWithTheir
     for (const auto &c : cases) {
         const QString value = QString::fromUtf8(c.value);
         EXPECT_EQ(Entry(c.row, c.channel), value) << c.name;
-        EXPECT_EQ(HeardEntry(c.row, c.channel), (Heard{QString::fromUtf8(c.name), value}));
+        EXPECT_EQ(HeardEntry(c.row, c.channel),
+                  (Heard{ValueName(QString::fromUtf8(c.name), value), QString()}));
     }
 
     AnswerSaveDialog();
     page->RecordClicked();
     ASSERT_EQ(page->lblRec()->text(), QStringLiteral("1"));
-    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records", "1"}));
+    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records: 1", ""}));
 }
 
 } // namespace

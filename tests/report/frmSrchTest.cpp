@@ -86,7 +86,8 @@ TEST_F(frmSrchTest, FindsRecord35ByItsNumberWithItsTimeCommentAndValues)
     EXPECT_EQ(window->lblStatus()->text(), QStringLiteral("Ready"));
     // The time and the date on a line each.
     EXPECT_EQ(window->lblRtn(0)->text(), QStringLiteral("10:15:30\n18.Dec.2026"));
-    EXPECT_EQ(window->lblRtn(0)->accessibleDescription(), QStringLiteral("10:15:30 18.Dec.2026"));
+    EXPECT_EQ(window->lblRtn(0)->accessibleName(),
+              QStringLiteral("Time And Date: 10:15:30 18.Dec.2026"));
     EXPECT_EQ(window->txtComment()->text(), QStringLiteral("after buffer change"));
     EXPECT_TRUE(window->cboChan()->isEnabled());
     EXPECT_TRUE(window->cboUnit()->isEnabled());
@@ -95,7 +96,7 @@ TEST_F(frmSrchTest, FindsRecord35ByItsNumberWithItsTimeCommentAndValues)
     EXPECT_EQ(Value(), QStringLiteral("0.1"));
     Choose(window->cboUnit(), 2);
     EXPECT_EQ(Value(), QStringLiteral("5.00E-02"));
-    EXPECT_EQ(window->lblRtn(1)->accessibleDescription(), QStringLiteral("5.00E-02"));
+    EXPECT_EQ(window->lblRtn(1)->accessibleName(), QStringLiteral("Value: 5.00E-02"));
     Choose(window->cboUnit(), 1);
     EXPECT_EQ(Value(), QStringLiteral("2004.0"));
     Choose(window->cboChan(), 1);
@@ -142,7 +143,7 @@ TEST_F(frmSrchTest, UnknownNumbersEmptyTheWindowAndSayNotFound)
         Search(keys);
         EXPECT_EQ(window->lblStatus()->text(), QStringLiteral("Not Found")) << keys;
         EXPECT_TRUE(window->lblRtn(0)->text().isEmpty()) << keys;
-        EXPECT_TRUE(window->lblRtn(0)->accessibleDescription().isEmpty()) << keys;
+        EXPECT_EQ(window->lblRtn(0)->accessibleName(), QStringLiteral("Time And Date")) << keys;
         EXPECT_TRUE(Value().isEmpty()) << keys;
         EXPECT_TRUE(window->txtComment()->text().isEmpty()) << keys;
         EXPECT_EQ(window->cboUnit()->count(), 0) << keys;

@@ -3,18 +3,24 @@
 #include "app/common/TabStops.h"
 
 #include <QAbstractItemView>
+#include <QAccessible>
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScreen>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace korvalen {
 
@@ -87,21 +93,301 @@ void SetTabStops(const QList<int> &widths, QWidget *control)
     }
 }
 
+namespace {
+
+const char *const CaptionProperty = "korvalenCaption";
+const char *const HeardProperty = "korvalenHeard";
+
+} // namespace
+
+QString ValueName(const QString &caption, const QString &value)
+{
+    return value.isEmpty() ? caption : caption + QStringLiteral(": ") + value;
+}
+
 void MakeValueLabel(QLabel *label, const QString &caption)
 {
     label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(caption);
-    label->setAccessibleDescription(label->text());
+    label->setProperty(CaptionProperty, caption);
+    label->setProperty(HeardProperty, label->text());
+    label->setAccessibleName(ValueName(caption, label->text()));
 }
 
 void SetValueText(QLabel *label, const QString &text, const QString &fullValue)
 {
-    label->setText(text);
+    if (label->text() != text)
+        label->setText(text);
     const QString &heard = fullValue.isEmpty() ? text : fullValue;
     // The read ticks rewrite unchanged values several times a second; a screen reader is told
     // only of real changes.
-    if (label->accessibleDescription() != heard)
-        label->setAccessibleDescription(heard);
+    if (!label->property(CaptionProperty).isValid()) // named by hand: the name is the caption
+        label->setProperty(CaptionProperty, label->accessibleName());
+    else if (label->property(HeardProperty).toString() == heard)
+        return;
+    label->setProperty(HeardProperty, heard);
+    label->setAccessibleName(ValueName(label->property(CaptionProperty).toString(), heard));
+}
+
+void AnnounceToFocus(const QString &text)
+{
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || text.isEmpty() || !QAccessible::isActive())
+        return;
+    const QString before = focus->accessibleDescription();
+    focus->setAccessibleDescription(text);
+    focus->setAccessibleDescription(before);
+}
+
+ValueGrid::ValueGrid(QObject *parent, QList<QList<QLabel *>> rows)
+    : QObject(parent)
+    , rows_(std::move(rows))
+{
+    for (const QList<QLabel *> &row : std::as_const(rows_)) {
+        for (QLabel *cell : row) {
+            if (!cell)
+                continue;
+            // Only the group's stop takes the focus: a label that may take it repaints twice
+            // for every new text.
+            cell->setFocusPolicy(Qt::NoFocus);
+            cell->installEventFilter(this);
+        }
+    }
+    Reset();
+}
+
+bool ValueGrid::Shown(const QLabel *cell) const
+{
+    return cell && cell->isVisibleTo(cell->window());
+}
+
+void ValueGrid::Reset()
+{
+    for (const QList<QLabel *> &row : std::as_const(rows_)) {
+        for (QLabel *cell : row) {
+            if (Shown(cell)) {
+                MoveTo(cell);
+                return;
+            }
+        }
+    }
+}
+
+void ValueGrid::MoveTo(QLabel *cell)
+{
+    if (entry_ && entry_ != cell)
+        entry_->setFocusPolicy(Qt::NoFocus);
+    entry_ = cell;
+    if (cell)
+        cell->setFocusPolicy(Qt::StrongFocus);
+}
+
+QLabel *ValueGrid::Step(int row, int column, int rowStep, int columnStep) const
+{
+    for (;;) {
+        row += rowStep;
+        column += columnStep;
+        if (row < 0 || row >= rows_.size())
+            return nullptr;
+        const QList<QLabel *> &cells = rows_[row];
+        if (column < 0 || column >= cells.size()) {
+            if (columnStep == 0)
+                continue; // a shorter row: look further down or up
+            return nullptr;
+        }
+        if (Shown(cells[column]))
+            return cells[column];
+    }
+}
+
+bool ValueGrid::eventFilter(QObject *watched, QEvent *event)
+{
+    auto *cell = qobject_cast<QLabel *>(watched);
+    if (!cell)
+        return false;
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        MoveTo(cell);
+        cell->setProperty("korvalenFrame", cell->frameStyle());
+        cell->setProperty("korvalenLineWidth", cell->lineWidth());
+        cell->setFrameStyle(QFrame::Box | QFrame::Plain);
+        cell->setLineWidth(2);
+        return false;
+    case QEvent::FocusOut:
+        if (cell->property("korvalenFrame").isValid()) {
+            cell->setFrameStyle(cell->property("korvalenFrame").toInt());
+            cell->setLineWidth(cell->property("korvalenLineWidth").toInt());
+        }
+        return false;
+    case QEvent::KeyPress:
+        break;
+    default:
+        return false;
+    }
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->modifiers() & (Qt::AltModifier | Qt::ControlModifier | Qt::MetaModifier))
+        return false;
+    int r = -1;
+    int c = -1;
+    for (int i = 0; i < rows_.size() && r < 0; ++i) {
+        c = rows_[i].indexOf(cell);
+        if (c >= 0)
+            r = i;
+    }
+    if (r < 0)
+        return false;
+    QLabel *next = nullptr;
+    switch (key->key()) {
+    case Qt::Key_Left:
+        next = Step(r, c, 0, -1);
+        break;
+    case Qt::Key_Right:
+        next = Step(r, c, 0, 1);
+        break;
+    case Qt::Key_Up:
+        next = Step(r, c, -1, 0);
+        break;
+    case Qt::Key_Down:
+        next = Step(r, c, 1, 0);
+        break;
+    case Qt::Key_Home:
+        next = Step(r, -1, 0, 1);
+        break;
+    case Qt::Key_End:
+        next = Step(r, static_cast<int>(rows_[r].size()), 0, -1);
+        break;
+    default:
+        return false;
+    }
+    if (next) {
+        next->setFocusPolicy(Qt::StrongFocus);
+        next->setFocus(Qt::TabFocusReason);
+        MoveTo(next);
+    }
+    return true; // at an edge the focus stays where it is
+}
+
+bool FocusFirstControl(QWidget *page)
+{
+    for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
+            w->isVisibleTo(page)) {
+            w->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+double Linear(int channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor &colour)
+{
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * Linear(rgb.red()) + 0.7152 * Linear(rgb.green()) + 0.0722 * Linear(rgb.blue());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor &wanted, const QColor &background, double minimum)
+{
+    if (ContrastRatio(wanted, background) >= minimum)
+        return wanted;
+    // Towards white on a dark background, towards black on a light one, keeping the hue.
+    const QColor target = Luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor from = wanted.toRgb();
+    for (int step = 1; step <= 20; ++step) {
+        const double t = step / 20.0;
+        const QColor mixed(qRound(from.red() + (target.red() - from.red()) * t),
+                           qRound(from.green() + (target.green() - from.green()) * t),
+                           qRound(from.blue() + (target.blue() - from.blue()) * t));
+        if (ContrastRatio(mixed, background) >= minimum)
+            return mixed;
+    }
+    return target;
+}
+
+namespace {
+
+// Alt pressed, then another key (or a shortcut) before its release: the release is not a lone
+// Alt. The menu bar learns of an Alt press through an application filter of its own, installed
+// at that press, so this filter puts itself in front of it again at every Alt press.
+class AltKeeper final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        switch (event->type()) {
+        case QEvent::KeyPress:
+        case QEvent::ShortcutOverride: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() == Qt::Key_Alt) {
+                if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
+                    altDown_ = true;
+                    used_ = false;
+                    pressWindow_ = ActiveWindow();
+                    QTimer::singleShot(0, this, [this] {
+                        qApp->removeEventFilter(this);
+                        qApp->installEventFilter(this);
+                    });
+                }
+            } else if (altDown_) {
+                used_ = true;
+            }
+            break;
+        }
+        case QEvent::Shortcut:
+            if (altDown_)
+                used_ = true;
+            break;
+        case QEvent::KeyRelease: {
+            const auto *key = static_cast<QKeyEvent *>(event);
+            if (key->key() != Qt::Key_Alt || key->isAutoRepeat() || !altDown_)
+                break;
+            altDown_ = false;
+            if (used_ || ActiveWindow() != pressWindow_)
+                return true;
+            break;
+        }
+        default:
+            break;
+        }
+        Q_UNUSED(watched);
+        return false;
+    }
+
+private:
+    static QWidget *ActiveWindow() { return QApplication::activeWindow(); }
+
+    bool altDown_ = false;
+    bool used_ = false;
+    QPointer<QWidget> pressWindow_;
+};
+
+} // namespace
+
+void KeepAltForAccessKeys()
+{
+    static QPointer<AltKeeper> keeper;
+    if (keeper || !qApp)
+        return;
+    keeper = new AltKeeper(qApp);
+    qApp->installEventFilter(keeper);
 }
 
 bool IsModifierKey(int key)
