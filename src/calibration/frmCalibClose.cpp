@@ -169,6 +169,8 @@ void frmCalib::EndDialog()
     busy_.Restore();
     if (mainWindow_)
         mainWindow_->setEnabled(true);
+    if (opener_)
+        opener_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace korvalen
