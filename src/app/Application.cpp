@@ -185,6 +185,14 @@ void Application::OpenReport()
             report->RecordAppended(block, number);
     };
     report_->move(main_->pos());
+    // Back in the main window, the focus returns to the control that opened the report, never
+    // to the menu bar.
+    const QPointer<QWidget> opener = main_->focusWidget();
+    connect(report_, &QObject::destroyed, main_.get(), [this, opener] {
+        main_->activateWindow();
+        if (opener && opener->isVisible())
+            opener->setFocus(Qt::OtherFocusReason);
+    });
     report_->show();
 }
 

@@ -332,7 +332,7 @@ void frmCalib::ShowSummary(View view)
     const bool failed = layout.Failed;
     picPage_->SetLayout(std::move(layout));
     if (view == View::Confirmation) // asked for with "&Finish": the new points and slopes
-        AnnounceToFocus(picPage_->accessibleName());
+        Announce(this, picPage_->accessibleName());
     if (failed)
         state_.ShowMessage(IncorrectCalibrationMessage, mb::Exclamation);
 }

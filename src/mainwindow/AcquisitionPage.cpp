@@ -28,6 +28,8 @@ AcquisitionPage::AcquisitionPage(AppState &state, QWidget *parent)
     , recorder_(state, [this] { StopReadingAfterError(); })
 {
     setObjectName(QStringLiteral("picpage1"));
+    // Heard when the focus comes onto the page, so that the user knows where it is.
+    setAccessibleName(QStringLiteral("Data Acquisition"));
     BuildControls();
     tmrRead_ = new QTimer(this);
     tmrRead_->setObjectName(QStringLiteral("tmrRead"));
@@ -224,7 +226,7 @@ void AcquisitionPage::AnnounceRecordCount()
 {
     ShowRecordCount();
     if (QApplication::focusWidget() != lblRec_) // the label itself speaks its new name
-        AnnounceToFocus(lblRec_->accessibleName());
+        Announce(this, lblRec_->accessibleName());
 }
 
 void AcquisitionPage::changeEvent(QEvent *event)

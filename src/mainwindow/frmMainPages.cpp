@@ -99,7 +99,7 @@ void frmMain::ShowPage(int page)
         help_->ShowHelpText(2, HelpMode);
         update();
         // The focus moves onto the new page, which a screen reader announces with its caption.
-        FocusFirstControl(acquisition_);
+        FocusFirstControl(acquisition_, windowTitle());
         return;
     }
     if (page != 1)
@@ -118,7 +118,7 @@ void frmMain::ShowPage(int page)
     PlaceHelpPanel(1);
     help_->ShowHelpText(1, HelpMode);
     update();
-    FocusFirstControl(setup_);
+    FocusFirstControl(setup_, windowTitle());
 }
 
 void frmMain::SaveSetup()

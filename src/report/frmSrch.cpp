@@ -198,7 +198,7 @@ void frmSrch::SearchRecord()
         txtComment_->clear();
         SetValueText(lblRtn_[0], QString());
         SetValueText(lblRtn_[1], QString());
-        AnnounceToFocus(NotFound);
+        Announce(this, NotFound);
         return;
     }
     values_ = result.Values;
@@ -216,9 +216,9 @@ void frmSrch::SearchRecord()
     SetValueText(lblStatus_, Ready);
     SetListsEnabled(true);
     // The result is told where the user typed the number.
-    AnnounceToFocus(QStringLiteral("Record %1: %2, %3 %4 %5")
-                        .arg(txtEntry_->text(), t, cboChan_->currentText(), cboUnit_->currentText(),
-                             lblRtn_[1]->text()));
+    Announce(this, QStringLiteral("Record %1: %2, %3 %4 %5")
+                       .arg(txtEntry_->text(), t, cboChan_->currentText(), cboUnit_->currentText(),
+                            lblRtn_[1]->text()));
 }
 
 void frmSrch::cboChanClicked(int index)

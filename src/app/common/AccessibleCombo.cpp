@@ -19,11 +19,10 @@ public:
         : QAccessibleWidget(box, QAccessible::ComboBox)
     {
         // A closed list changed with the arrow keys gets no focus event, and a screen reader
-        // takes a list's own name and selection changes for echoes: the new entry is spoken as
-        // an announcement.
+        // takes a list's own name and selection changes for echoes: the new entry is announced.
         QObject::connect(box, &QComboBox::currentIndexChanged, box, [box] {
             if (box->hasFocus() && !box->view()->isVisible())
-                AnnounceToFocus(box->currentText());
+                Announce(box, box->currentText());
         });
     }
 
@@ -132,8 +131,13 @@ public:
 
 QAccessibleInterface *ComboBoxFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String("QComboBox") && object && object->isWidgetType())
+    if (!object || !object->isWidgetType())
+        return nullptr;
+    if (className == QLatin1String("QComboBox"))
         return new AccessibleComboBox(static_cast<QComboBox *>(object));
+    // The window's announcements (Announce): a notification named by its text.
+    if (className == QLatin1String("QWidget") && object->property(AnnouncerProperty).toBool())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Notification);
     return nullptr;
 }
 

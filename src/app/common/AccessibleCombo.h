@@ -10,7 +10,8 @@ class QString;
 
 namespace korvalen {
 
-// Puts the interface in place for every QComboBox of the program. Call once, after the
+// Puts the interface in place for every QComboBox of the program (and the notification role of
+// the windows' announcers, see Announce). Call once, after the
 // application object exists (Qt's own factory is installed with it, and a later one is asked
 // first).
 void InstallAccessibleComboBoxes();

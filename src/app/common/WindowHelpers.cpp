@@ -10,9 +10,14 @@
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPlainTextEdit>
 #include <QPointer>
+#include <QProxyStyle>
 #include <QScreen>
+#include <QStyleFactory>
+#include <QTabBar>
 #include <QTextEdit>
 #include <QTimer>
 #include <QWidget>
@@ -128,14 +133,34 @@ void SetValueText(QLabel *label, const QString &text, const QString &fullValue)
     label->setAccessibleName(ValueName(label->property(CaptionProperty).toString(), heard));
 }
 
-void AnnounceToFocus(const QString &text)
+QWidget *AnnouncerOf(QWidget *window)
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || text.isEmpty() || !QAccessible::isActive())
+    const QString name = QStringLiteral("korvalenAnnouncer");
+    if (auto *existing = window->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly))
+        return existing;
+    auto *announcer = new QWidget(window);
+    announcer->setObjectName(name);
+    announcer->setProperty(AnnouncerProperty, true);
+    announcer->setAttribute(Qt::WA_TransparentForMouseEvents);
+    announcer->setFocusPolicy(Qt::NoFocus);
+    announcer->setGeometry(0, 0, 1, 1);
+    announcer->hide();
+    return announcer;
+}
+
+void Announce(QWidget *where, const QString &text)
+{
+    QWidget *window = where ? where->window() : nullptr;
+    if (!window || text.isEmpty())
         return;
-    const QString before = focus->accessibleDescription();
-    focus->setAccessibleDescription(text);
-    focus->setAccessibleDescription(before);
+    QWidget *announcer = AnnouncerOf(window);
+    // A screen reader speaks a notification when it comes into view: it leaves again at once,
+    // ready for the next one.
+    announcer->hide();
+    announcer->setAccessibleName(text);
+    announcer->lower();
+    announcer->show();
+    announcer->hide();
 }
 
 ValueGrid::ValueGrid(QObject *parent, QList<QList<QLabel *>> rows)
@@ -266,16 +291,70 @@ bool ValueGrid::eventFilter(QObject *watched, QEvent *event)
     return true; // at an edge the focus stays where it is
 }
 
-bool FocusFirstControl(QWidget *page)
+bool FocusFirstControl(QWidget *page, const QString &announcement)
 {
     for (QWidget *w = page->nextInFocusChain(); w && w != page; w = w->nextInFocusChain()) {
         if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) && w->isEnabled() &&
             w->isVisibleTo(page)) {
-            w->setFocus(Qt::TabFocusReason);
+            // Given once the page's own changes (texts, caret positions) have been told, so that
+            // a screen reader takes the focus for what it is and speaks it.
+            QTimer::singleShot(0, w, [w, announcement] {
+                if (w->isVisible() && w->isEnabled())
+                    w->setFocus(Qt::OtherFocusReason); // a box keeps its text unselected
+                // A box whose text the page has just set is taken by a screen reader for a
+                // box already focused, and then not presented: the page is told as well.
+                Announce(w, announcement);
+            });
             return true;
         }
     }
     return false;
+}
+
+namespace {
+
+class SharedAccessKey final : public QObject
+{
+public:
+    SharedAccessKey(QTabBar *tabs, int tab, QMenuBar *bar, QMenu *menu)
+        : QObject(tabs)
+        , tabs_(tabs)
+        , tab_(tab)
+        , bar_(bar)
+        , menu_(menu)
+        , key_(QKeySequence::mnemonic(menu->title()))
+    {
+        tabs->installEventFilter(this);
+        bar->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() != QEvent::Shortcut || !bar_ || !menu_)
+            return false;
+        if (static_cast<QShortcutEvent *>(event)->key() != key_)
+            return false;
+        if (tabs_->hasFocus())
+            tabs_->setCurrentIndex(tab_);
+        else
+            bar_->setActiveAction(menu_->menuAction());
+        return true;
+    }
+
+private:
+    QTabBar *tabs_;
+    int tab_;
+    QPointer<QMenuBar> bar_;
+    QPointer<QMenu> menu_;
+    QKeySequence key_;
+};
+
+} // namespace
+
+void ShareAccessKey(QTabBar *tabs, int tab, QMenuBar *bar, QMenu *menu)
+{
+    new SharedAccessKey(tabs, tab, bar, menu);
 }
 
 namespace {
@@ -321,62 +400,74 @@ QColor ReadableOn(const QColor &wanted, const QColor &background, double minimum
 
 namespace {
 
-// Alt pressed, then another key (or a shortcut) before its release: the release is not a lone
-// Alt. The menu bar learns of an Alt press through an application filter of its own, installed
-// at that press, so this filter puts itself in front of it again at every Alt press.
+// Whether the Alt key held down has served an access key or a shortcut (Alt+M, Alt+B), so that
+// its release is no lone Alt. The screen reader's bridge holds key presses back until the
+// reader has seen them and delivers them late, so the Alt press may reach the menu bar after
+// the shortcut it served: the keeper therefore looks at what was used with Alt held, in
+// whatever order it came, and the menu bar asks it, through the style, whether a released Alt
+// may open it.
 class AltKeeper final : public QObject
 {
 public:
     using QObject::QObject;
+    bool AltServedAKey() const { return used_; }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
         switch (event->type()) {
         case QEvent::KeyPress:
         case QEvent::ShortcutOverride: {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() == Qt::Key_Alt) {
-                if (event->type() == QEvent::KeyPress && !key->isAutoRepeat()) {
-                    altDown_ = true;
-                    used_ = false;
-                    pressWindow_ = ActiveWindow();
-                    QTimer::singleShot(0, this, [this] {
-                        qApp->removeEventFilter(this);
-                        qApp->installEventFilter(this);
-                    });
-                }
-            } else if (altDown_) {
+            if (key->key() != Qt::Key_Alt && IsAltHeld(key->modifiers()) &&
+                !IsModifierKey(key->key()))
                 used_ = true;
-            }
             break;
         }
-        case QEvent::Shortcut:
-            if (altDown_)
+        case QEvent::Shortcut: {
+            const QKeySequence keys = static_cast<QShortcutEvent *>(event)->key();
+            if (!keys.isEmpty() && (keys[0].keyboardModifiers() & Qt::AltModifier))
                 used_ = true;
             break;
+        }
         case QEvent::KeyRelease: {
             const auto *key = static_cast<QKeyEvent *>(event);
-            if (key->key() != Qt::Key_Alt || key->isAutoRepeat() || !altDown_)
-                break;
-            altDown_ = false;
-            if (used_ || ActiveWindow() != pressWindow_)
-                return true;
+            // Forgotten once every filter has seen this release, the menu bar's included.
+            if (key->key() == Qt::Key_Alt && !key->isAutoRepeat() && used_)
+                QTimer::singleShot(0, this, [this] { used_ = false; });
             break;
         }
         default:
             break;
         }
-        Q_UNUSED(watched);
         return false;
     }
 
 private:
-    static QWidget *ActiveWindow() { return QApplication::activeWindow(); }
+    static bool IsAltHeld(Qt::KeyboardModifiers modifiers) { return modifiers & Qt::AltModifier; }
 
-    bool altDown_ = false;
     bool used_ = false;
-    QPointer<QWidget> pressWindow_;
+};
+
+class AltKeyStyle final : public QProxyStyle
+{
+public:
+    AltKeyStyle(QStyle *base, const AltKeeper *keeper)
+        : QProxyStyle(base)
+        , keeper_(keeper)
+    {
+    }
+
+    int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
+                  QStyleHintReturn *returned) const override
+    {
+        if (hint == SH_MenuBar_AltKeyNavigation && keeper_ && keeper_->AltServedAKey())
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returned);
+    }
+
+private:
+    QPointer<const AltKeeper> keeper_;
 };
 
 } // namespace
@@ -388,6 +479,9 @@ void KeepAltForAccessKeys()
         return;
     keeper = new AltKeeper(qApp);
     qApp->installEventFilter(keeper);
+    QStyle *base = QStyleFactory::create(QApplication::style()->name());
+    if (base)
+        QApplication::setStyle(new AltKeyStyle(base, keeper));
 }
 
 bool IsModifierKey(int key)

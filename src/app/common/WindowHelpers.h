@@ -8,6 +8,9 @@
 #include <QSize>
 
 class QLabel;
+class QMenu;
+class QMenuBar;
+class QTabBar;
 class QString;
 class QWidget;
 
@@ -54,10 +57,14 @@ void SetValueText(QLabel *label, const QString &text, const QString &fullValue =
 QString ValueName(const QString &caption, const QString &value);
 
 // Tells a screen reader something that happened away from the focus (a record stored, a search
-// result). It is spoken as a change of the focused control's description, the one change of
-// another object's text that a screen reader speaks at once; the description is emptied again
-// straight after, so that the control reads as before when the user comes back to it.
-void AnnounceToFocus(const QString &text);
+// result, an entry chosen in a closed list): the window of `where` shows a notification of that
+// text to assistive technology alone, which a screen reader speaks at once. Nothing is drawn
+// and the focus stays where it is.
+void Announce(QWidget *where, const QString &text);
+// The widget that carries a window's announcements (made on first use): accessible role
+// Notification, its last announcement as its name.
+QWidget *AnnouncerOf(QWidget *window);
+inline constexpr char AnnouncerProperty[] = "korvalenAnnouncer";
 
 // Value labels that the keyboard can reach: the group is one stop of the Tab chain (the cell
 // last visited), and the arrow keys, Home and End move between its cells, row by row, skipping
@@ -83,9 +90,15 @@ private:
     QLabel *entry_ = nullptr;
 };
 
-// Gives the focus to the first control of `page` that the Tab key would reach, so that a
-// screen reader tells where the user now is. True when one took it.
-bool FocusFirstControl(QWidget *page);
+// Gives the focus to the first control of `page` that the Tab key would reach, and announces
+// `announcement` (the window's new caption), so that a screen reader tells where the user now
+// is; both happen when the event loop next runs. True when there is such a control.
+bool FocusFirstControl(QWidget *page, const QString &announcement = {});
+
+// One access key for a tab and a menu of the same window ("&Text" and "&Tools"): it selects the
+// tab while the focus is on the tab bar, and opens the menu everywhere else (the toolkit would
+// take turns between the two, so that every second press did nothing the user asked for).
+void ShareAccessKey(QTabBar *tabs, int tab, QMenuBar *bar, QMenu *menu);
 
 // Contrast of two colours as the usual accessibility guidelines measure it (1 to 21).
 double ContrastRatio(const QColor &a, const QColor &b);
@@ -93,9 +106,9 @@ double ContrastRatio(const QColor &a, const QColor &b);
 // (on a dark background) or darker (on a light one) until it does.
 QColor ReadableOn(const QColor &wanted, const QColor &background, double minimum = 4.5);
 
-// Keeps a released Alt key from opening the menu bar after it served an access key (Alt+M) or
-// after the window it was pressed in went away: only an Alt pressed and released alone
-// reaches the menu bar. Installed once on the application.
+// Keeps a released Alt key from opening the menu bar after it served an access key or a
+// shortcut (Alt+M, Alt+B): only an Alt pressed and released alone opens the menu bar. Installed
+// once on the application (it wraps the application's style).
 void KeepAltForAccessKeys();
 
 // Shift, Ctrl, Alt, AltGr, Meta, Super or Caps Lock: pressed alone they type nothing (Alt
