@@ -54,17 +54,21 @@ TEST_F(ValueLabelTest, TheNameIsTheCaptionAndTheShownValue)
     }
 }
 
-TEST_F(ValueLabelTest, AnAnnouncementLeavesTheFocusAsItWas)
+TEST_F(ValueLabelTest, AnAnnouncementIsANotificationOfTheActiveWindowAndLeavesTheFocus)
 {
     QWidget window;
     auto *box = new QComboBox(&window);
-    box->setAccessibleDescription(QStringLiteral("kept"));
     window.show();
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     box->setFocus();
-    AnnounceToFocus(QStringLiteral("Stored Records: 2"));
-    EXPECT_EQ(box->accessibleDescription(), QStringLiteral("kept"));
+    Announce(box, QStringLiteral("Stored Records: 2"));
+    QAccessibleInterface *face = QAccessible::queryAccessibleInterface(AnnouncerOf(&window));
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->role(), QAccessible::Notification);
+    EXPECT_EQ(face->text(QAccessible::Name), QStringLiteral("Stored Records: 2"));
+    EXPECT_FALSE(AnnouncerOf(&window)->isVisible()); // nothing stays on the window
+    EXPECT_EQ(QApplication::focusWidget(), box);
 }
 
 TEST(AccessibleComboBox, IsHeardWithWhatItChoosesAndTheEntryChosen)
