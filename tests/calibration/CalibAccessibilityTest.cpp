@@ -7,6 +7,8 @@
 #include "support/Heard.h"
 
 #include <QAccessible>
+#include <QPushButton>
+#include <QTest>
 
 namespace korvalen {
 namespace {
@@ -89,6 +91,43 @@ TEST_F(AccessibleSimultCalibTest, TheChoiceAndEveryChannelsReadingAreHeardWithTh
     EXPECT_EQ(HeardOf(Cell(0, 0)), Expect("mV point 1 channel 1", "59.0"));
     EXPECT_EQ(HeardOf(Cell(0, 2)), Expect("mV point 1 channel 3", "-12.5"));
     EXPECT_EQ(HeardOf(Cell(0, 1)), Expect("mV point 1 channel 2", ""));
+}
+
+} // namespace
+} // namespace korvalen
+
+namespace korvalen {
+namespace {
+
+// Regression: the summary was a painted area a screen reader found empty, the lists had no
+// name, and after "&Finish" the focus fell to the first control of the main window.
+TEST_F(AccessibleFrmCalibTest, TheSummaryIsHeardWholeAndFinishGivesTheFocusBack)
+{
+    auto *calibrate = new QPushButton(QStringLiteral("Calibrate"), &mainWindow);
+    mainWindow.show();
+    mainWindow.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&mainWindow));
+    calibrate->setFocus();
+    SetType(1, "H (pH)", 1.0f);
+    Open(1);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Combo("cboCalibPtrs"))->text(QAccessible::Name),
+              QStringLiteral("Calibration Points"));
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(Box(0))->text(QAccessible::Name),
+              QStringLiteral("pH Buffer point 1"));
+
+    TakePoint(0, QStringLiteral("4"), 177.0f);
+    TakePoint(1, QStringLiteral("7"), 0.0f);
+    Button(3)->click(); // the confirmation summary, told when it shows
+    const QString summary =
+        QStringLiteral("Calibration Summary, 2 points; point 1: pH Buffer 4, mV 177; slope -59; "
+                       "point 2: pH Buffer 7, mV 0");
+    EXPECT_EQ(HeardOf(Child<QWidget>(dialog, QStringLiteral("picPage"))).Name, summary);
+    EXPECT_EQ(HeardOf(AnnouncerOf(dialog)).Name, summary);
+    EXPECT_TRUE(Child<QWidget>(dialog, QStringLiteral("picPage"))->focusPolicy() & Qt::TabFocus);
+
+    Button(3)->click(); // stored: the dialog ends
+    EXPECT_TRUE(mainWindow.isEnabled());
+    EXPECT_EQ(mainWindow.focusWidget(), calibrate);
 }
 
 } // namespace

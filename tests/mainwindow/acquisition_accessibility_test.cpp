@@ -6,6 +6,11 @@
 #include "support/Heard.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace korvalen::test {
 namespace {
@@ -74,6 +79,62 @@ TEST_F(AccessibleAcquisitionTest, EveryReadingAndTheRecordCountAreHeardWithTheir
     page->RecordClicked();
     ASSERT_EQ(page->lblRec()->text(), QStringLiteral("1"));
     EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records: 1", ""}));
+}
+
+} // namespace
+} // namespace korvalen::test
+
+namespace korvalen::test {
+namespace {
+
+class AcquisitionKeys : public AccessibleAcquisitionTest
+{
+protected:
+    void ShowPage()
+    {
+        Make();
+        SetChannel(0, QStringLiteral("Redox"), 1, QStringLiteral("RX-01"));
+        Enter();
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+    QLabel *Cell(EntryRow row, int channel) const
+    {
+        return page->lblEntry(EntryIndex(row, channel));
+    }
+};
+
+// Regression: the readings could not be reached by keyboard, and a new record was never told.
+TEST_F(AcquisitionKeys, TheGridIsOneTabStopWithArrowsInsideAndARecordIsAnnounced)
+{
+    ShowPage();
+    EXPECT_EQ(Cell(EntryRow::Type, 0)->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(Cell(EntryRow::MilliVolts, 0)->focusPolicy(), Qt::NoFocus);
+    Cell(EntryRow::Type, 0)->setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(QApplication::focusWidget(), Cell(EntryRow::MilliVolts, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // channel 2 and beyond
+    EXPECT_EQ(QApplication::focusWidget(), Cell(EntryRow::MilliVolts, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); // channels 5 to 8 are hidden
+    EXPECT_EQ(QApplication::focusWidget(), Cell(EntryRow::MilliVolts, 3));
+
+    page->ReadTick();
+    AnswerSaveDialog();
+    page->RecordClicked();
+    EXPECT_EQ(HeardOf(AnnouncerOf(page.get())).Name, QStringLiteral("Stored Records: 1"));
+}
+
+// Regression: in Manual mode the Tab key stopped in the period box that the mode list covers.
+TEST_F(AcquisitionKeys, TheCoveredPeriodBoxTakesNoFocus)
+{
+    ShowPage();
+    EXPECT_EQ(page->txtTimer()->focusPolicy(), Qt::NoFocus);
+    page->cboAcqr()->setCurrentIndex(1); // Automatic: the box shows
+    EXPECT_EQ(page->txtTimer()->focusPolicy(), Qt::StrongFocus);
+    page->cboAcqr()->setCurrentIndex(0);
+    EXPECT_EQ(page->txtTimer()->focusPolicy(), Qt::NoFocus);
 }
 
 } // namespace

@@ -6,13 +6,41 @@
 #include "app/common/WindowHelpers.h"
 #include "report/PageModel.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
 
 namespace korvalen::test {
 namespace {
+
+// Regression: Alt+T belonged to both the "&Text" tab and the "&Tools" menu, and the toolkit
+// took turns, so that reaching Tools took two presses.
+TEST_F(ReportWindowTest, AltTOpensToolsUnlessTheFocusIsOnTheTabs)
+{
+    Make();
+    report->show();
+    report->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(report.get()));
+    QAction *tools = qobject_cast<QMenu *>(report->mnuTools(0)->parent())->menuAction();
+    for (int press = 0; press < 2; ++press) {
+        report->lblStatus()->setFocus(); // anywhere but the tabs
+        QTest::keyClick(report.get(), Qt::Key_T, Qt::AltModifier);
+        EXPECT_EQ(report->menuBar()->activeAction(), tools) << "press " << press + 1;
+        EXPECT_EQ(report->TabStrip()->currentIndex(), 0);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    report->TabStrip()->setFocus();
+    QTest::keyClick(report->TabStrip(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(report->TabStrip()->currentIndex(), 1); // "&Text"
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+}
 
 TEST_F(ReportWindowTest, ToolsStartTheFirstProgramFoundAndHelpNamesAMissingFile)
 {

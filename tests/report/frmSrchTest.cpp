@@ -3,8 +3,11 @@
 
 #include "SearchFixture.h"
 #include "app/AppState.h"
+#include "app/common/WindowHelpers.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
+
+#include <QAccessible>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -107,6 +110,26 @@ TEST_F(frmSrchTest, FindsRecord35ByItsNumberWithItsTimeCommentAndValues)
     Choose(window->cboChan(), 3);
     EXPECT_EQ(Items(window->cboUnit()), QStringList({"\u00B0C"}));
     EXPECT_EQ(Value(), QStringLiteral("25.3"));
+}
+
+// Regression: a found record was heard as "2 selected", and "Not Found" not at all; neither
+// result could be reached by keyboard.
+TEST_F(frmSrchTest, TheResultIsAnnouncedAndReachableByKeyboard)
+{
+    const auto announced = [&] {
+        return QAccessible::queryAccessibleInterface(AnnouncerOf(window.get()))
+            ->text(QAccessible::Name)
+            .toStdString();
+    };
+    Search("35");
+    EXPECT_EQ(announced(), "Record 35: 10:15:30 18.Dec.2026, Chan. 1 mV 0.1");
+    EXPECT_EQ(window->lblStatus()->accessibleName(), QStringLiteral("Status: Ready"));
+    Search("99999");
+    EXPECT_EQ(announced(), "Not Found");
+    EXPECT_EQ(window->lblStatus()->accessibleName(), QStringLiteral("Status: Not Found"));
+    // The results are one stop of the Tab chain.
+    EXPECT_EQ(window->lblRtn(0)->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(window->lblStatus()->focusPolicy(), Qt::NoFocus);
 }
 
 TEST_F(frmSrchTest, ATextThatIsNoNumberShowsAsZeroFirstAndAsItStandsWhenItsUnitIsChosen)

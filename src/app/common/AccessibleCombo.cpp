@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 
 namespace korvalen {
 
@@ -143,20 +144,27 @@ QAccessibleInterface *ComboBoxFactory(const QString &className, QObject *object)
 
 } // namespace
 
+namespace {
+
+// "Port &Setting:" is heard as "Port Setting".
+QString SpokenCaption(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    text = text.trimmed();
+    if (text.endsWith(QLatin1Char(':')))
+        text.chop(1);
+    return text.trimmed();
+}
+
+} // namespace
+
 QString ComboBoxName(const QComboBox *box)
 {
     if (!box->accessibleName().isEmpty())
-        return box->accessibleName();
-    const QWidget *top = box->window();
-    for (const QLabel *label : top->findChildren<QLabel *>()) {
-        if (label->buddy() != box)
-            continue;
-        QString text = label->text();
-        text.remove(QRegularExpression(QStringLiteral("&(?!&)")));
-        text = text.trimmed();
-        if (text.endsWith(QLatin1Char(':')))
-            text.chop(1);
-        return text.trimmed();
+        return SpokenCaption(box->accessibleName());
+    for (const QLabel *label : box->window()->findChildren<QLabel *>()) {
+        if (label->buddy() == box)
+            return SpokenCaption(label->text());
     }
     return {};
 }
