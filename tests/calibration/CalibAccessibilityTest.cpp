@@ -7,6 +7,7 @@
 #include "support/Heard.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QPushButton>
 #include <QTest>
 
@@ -128,6 +129,32 @@ TEST_F(AccessibleFrmCalibTest, TheSummaryIsHeardWholeAndFinishGivesTheFocusBack)
     Button(3)->click(); // stored: the dialog ends
     EXPECT_TRUE(mainWindow.isEnabled());
     EXPECT_EQ(mainWindow.focusWidget(), calibrate);
+}
+
+} // namespace
+} // namespace korvalen
+
+namespace korvalen {
+namespace {
+
+// Regression: while a reading ran the standard box swallowed the Tab key, so the keyboard could
+// not reach the reading it was waiting for.
+TEST_F(AccessibleFrmCalibTest, TabLeadsFromTheStandardToItsReadingWhileItRuns)
+{
+    SetType(1, "Ca", 40.078f);
+    Open(1);
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    source.Values[1] = 59.0f;
+    Box(0)->setFocus();
+    Box(0)->setText(QStringLiteral("100"));
+    QTest::keyClick(Box(0), Qt::Key_Return); // "&Read"
+    dialog->ReadTick();
+    QTest::keyClick(Box(0), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), Reading(0));
+    EXPECT_EQ(Button(0)->text(), QStringLiteral("&Record")); // the reading goes on
+    EXPECT_EQ(HeardOf(Reading(0)), Expect("Signal (mV) point 1", "59.0"));
 }
 
 } // namespace
