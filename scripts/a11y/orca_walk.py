@@ -232,8 +232,9 @@ def main():
         type_text("1")
         press("Return")
         time.sleep(4)
+        # The next stop after the standard box is its reading; the reading goes on meanwhile.
         press("Tab")
-        press_until("the reading", "Tab", r"Signal \(mV\) point 1: -?[0-9]", 6)
+        check("the reading", r"Signal \(mV\) point 1: -?[0-9]")
         press("alt+r")
         check("second standard", r"Standard point 2")
         type_text("10")

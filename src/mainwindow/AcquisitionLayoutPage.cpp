@@ -301,9 +301,8 @@ void AcquisitionPage::ShowHeadingColour()
 {
     // Red and black where they read; on a light desktop the red is a darker one and on a dark
     // desktop both are lighter, so that the heading reads in both of its colours.
-    const QColor background = palette().color(QPalette::Window);
     static_cast<HeadingLabel *>(lblTitle_)->SetTextColour(
-        ReadableOn(headingRed_ ? QColor(Qt::red) : QColor(Qt::black), background));
+        ShownColour(headingRed_ ? QColor(Qt::red) : QColor(Qt::black)));
 }
 
 QColor AcquisitionPage::HeadingColour() const

@@ -213,8 +213,19 @@ void AcquisitionPage::ShowEntry(EntryRow row, int channel)
     const QColor background = palette().color(QPalette::Window);
     QPalette colours = label->palette();
     colours.setColor(QPalette::Window, background);
-    colours.setColor(QPalette::WindowText, ReadableOn(ToQColor(colour), background));
+    colours.setColor(QPalette::WindowText, ShownColour(ToQColor(colour)));
     label->setPalette(colours);
+}
+
+QColor AcquisitionPage::ShownColour(const QColor &documented) const
+{
+    // Black is the page's plain text: where it does not read, the desktop's own text colour.
+    const QColor background = palette().color(QPalette::Window);
+    const QColor text = palette().color(QPalette::WindowText);
+    if (documented == QColor(Qt::black) && ContrastRatio(documented, background) < 4.5 &&
+        ContrastRatio(text, background) >= 4.5)
+        return text;
+    return ReadableOn(documented, background);
 }
 
 void AcquisitionPage::ShowRecordCount()

@@ -104,6 +104,9 @@ private:
     void ShowColumn(int channel);
     void ShowEntry(EntryRow row, int channel);
     void ShowRecordCount();
+    // A documented colour as the page shows it on the desktop's background: kept where it reads
+    // (4.5:1), else made lighter or darker.
+    QColor ShownColour(const QColor &documented) const;
     // A record stored: the new count is shown and spoken.
     void AnnounceRecordCount();
     void StopReadingAfterError();

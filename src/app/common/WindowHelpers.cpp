@@ -387,12 +387,15 @@ QColor ReadableOn(const QColor &wanted, const QColor &background, double minimum
     // Towards white on a dark background, towards black on a light one, keeping the hue.
     const QColor target = Luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
     const QColor from = wanted.toRgb();
-    for (int step = 1; step <= 20; ++step) {
-        const double t = step / 20.0;
+    // A colour that had to move goes on to a comfortable margin above the minimum, so that it
+    // reads as well as the desktop's own text rather than barely.
+    const double goal = std::min(minimum + 2.5, ContrastRatio(target, background));
+    for (int step = 1; step <= 40; ++step) {
+        const double t = step / 40.0;
         const QColor mixed(qRound(from.red() + (target.red() - from.red()) * t),
                            qRound(from.green() + (target.green() - from.green()) * t),
                            qRound(from.blue() + (target.blue() - from.blue()) * t));
-        if (ContrastRatio(mixed, background) >= minimum)
+        if (ContrastRatio(mixed, background) >= goal)
             return mixed;
     }
     return target;

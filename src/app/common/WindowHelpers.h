@@ -103,7 +103,8 @@ void ShareAccessKey(QTabBar *tabs, int tab, QMenuBar *bar, QMenu *menu);
 // Contrast of two colours as the usual accessibility guidelines measure it (1 to 21).
 double ContrastRatio(const QColor &a, const QColor &b);
 // `wanted` where it reaches `minimum` against `background`; otherwise the same hue made lighter
-// (on a dark background) or darker (on a light one) until it does.
+// (on a dark background) or darker (on a light one) until it reaches a margin above it (7:1
+// for the usual 4.5:1).
 QColor ReadableOn(const QColor &wanted, const QColor &background, double minimum = 4.5);
 
 // Keeps a released Alt key from opening the menu bar after it served an access key or a
