@@ -96,8 +96,6 @@ void frmCalib::BuildControls()
         PlaceTwips(lblTitle_[i], Left, InfoTop[i], LabelWidth, LabelHeight);
         lblInfo_[i] = label(QStringLiteral("lblInfo%1").arg(i), QString());
         MakeValueLabel(lblInfo_[i], lblTitle_[i]->text().chopped(1)); // the caption without ":"
-        // The caption labels the value: a screen reader reads the two once, as the value's name.
-        lblTitle_[i]->setBuddy(lblInfo_[i]);
         PlaceTwips(lblInfo_[i], X0, InfoTop[i], RuleRight - X0, LabelHeight);
     }
     PlaceTwips(lblTitle_[3], Left, CountTop + LabelDrop, LabelWidth, LabelHeight);

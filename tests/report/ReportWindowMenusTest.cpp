@@ -5,6 +5,7 @@
 #include "app/common/TabStops.h"
 #include "app/common/WindowHelpers.h"
 #include "report/PageModel.h"
+#include "support/Contrast.h"
 
 #include <QApplication>
 #include <QImage>
@@ -15,6 +16,7 @@
 #include <QTabBar>
 #include <QTest>
 #include <QTimer>
+#include <gmock/gmock.h>
 
 namespace korvalen::test {
 namespace {
@@ -122,6 +124,30 @@ TEST(PageView, AListBoxDrawsEachFieldAtItsTabStop)
     EXPECT_NEAR(y, 2 + stops[0], 2.0);
     EXPECT_GT(size.width(), 200 * QFontMetrics(list.font()).horizontalAdvance('-') - 1);
 }
+
+class ReportContrast : public ReportWindowTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+// The report in both of its modes and the busy window read on light and dark desktops; the
+// busy window's blue indicator was fixed on the theme's background.
+TEST_P(ReportContrast, EveryTextReadsInBothModesAndInTheBusyWindow)
+{
+    const DesktopColours desktop(GetParam());
+    Make();
+    Open(Write(QStringLiteral("contrast.4ch"), 20));
+    WaitIdle();
+    for (int tab : {0, 1}) {
+        report->TabStrip()->setCurrentIndex(tab);
+        EXPECT_THAT(LowContrastTexts(report.get()), ::testing::IsEmpty()) << "tab " << tab;
+    }
+    frmCommon busy(CommonMode::Busy, LoadingCaption, LoadingMessage);
+    busy.ShowBusy();
+    EXPECT_THAT(LowContrastTexts(&busy), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ReportContrast, ::testing::ValuesIn(DesktopNames()),
+                         DesktopTestName);
 
 TEST(BusyWindow, TurnsItsIndicatorOnTopOfTheOtherWindows)
 {

@@ -4,6 +4,7 @@
 #include "SearchFixture.h"
 #include "app/AppState.h"
 #include "app/common/WindowHelpers.h"
+#include "support/Contrast.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 
@@ -17,6 +18,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -131,6 +133,20 @@ TEST_F(frmSrchTest, TheResultIsAnnouncedAndReachableByKeyboard)
     EXPECT_EQ(window->lblRtn(0)->focusPolicy(), Qt::StrongFocus);
     EXPECT_EQ(window->lblStatus()->focusPolicy(), Qt::NoFocus);
 }
+
+class frmSrchContrast : public frmSrchTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(frmSrchContrast, EveryTextReadsOnLightAndDarkDesktops)
+{
+    const DesktopColours desktop(GetParam());
+    Search("35");
+    EXPECT_THAT(LowContrastTexts(window.get()), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, frmSrchContrast, ::testing::ValuesIn(DesktopNames()),
+                         DesktopTestName);
 
 TEST_F(frmSrchTest, ATextThatIsNoNumberShowsAsZeroFirstAndAsItStandsWhenItsUnitIsChosen)
 {
