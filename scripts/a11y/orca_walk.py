@@ -264,7 +264,11 @@ def main():
         time.sleep(1)
         if report:
             focus_window(report)
+        # On the mode tabs the first Alt+T chooses "&Text"; anywhere, or again, it opens Tools.
         press("alt+t")
+        if check("Alt+T: the Text tab or Tools", r"Text page tab|Tools|Calculator") and \
+                speech.wait_for(r"Tools|Calculator", 1) is None:
+            press("alt+t")
         check("Alt+T opens Tools", r"Tools|Calculator")
         press("r")
         search = wait_for_window("Record Search")
@@ -284,7 +288,7 @@ def main():
         press("alt+b")
         time.sleep(1)
         focus_window(main_window)
-        check("back from the report", r"View Data File")
+        check("back from the report", r"Calibrate channel 1")  # where the user opened it
         check_silent("no menu bar after the report", r"^Help", 2)
     except Exception as error:  # the run ends, the checks so far stand
         results.append(False)

@@ -23,7 +23,7 @@ namespace {
 
 // Regression: Alt+T belonged to both the "&Text" tab and the "&Tools" menu, and the toolkit
 // took turns, so that reaching Tools took two presses.
-TEST_F(ReportWindowTest, AltTOpensToolsUnlessTheFocusIsOnTheTabs)
+TEST_F(ReportWindowTest, AltTOpensToolsExceptToChooseTheTextTabOnTheTabs)
 {
     Make();
     report->show();
@@ -42,6 +42,9 @@ TEST_F(ReportWindowTest, AltTOpensToolsUnlessTheFocusIsOnTheTabs)
     QTest::keyClick(report->TabStrip(), Qt::Key_T, Qt::AltModifier);
     EXPECT_EQ(report->TabStrip()->currentIndex(), 1); // "&Text"
     EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Again on the tabs, with "&Text" chosen already: the menu.
+    QTest::keyClick(report->TabStrip(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(report->menuBar()->activeAction(), tools);
 }
 
 TEST_F(ReportWindowTest, ToolsStartTheFirstProgramFoundAndHelpNamesAMissingFile)

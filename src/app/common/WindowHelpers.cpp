@@ -335,7 +335,9 @@ protected:
             return false;
         if (static_cast<QShortcutEvent *>(event)->key() != key_)
             return false;
-        if (tabs_->hasFocus())
+        // On the tabs the key selects its tab; pressed again there (the tab already chosen) it
+        // opens the menu, so that the menu is never out of the key's reach.
+        if (tabs_->hasFocus() && tabs_->currentIndex() != tab_)
             tabs_->setCurrentIndex(tab_);
         else
             bar_->setActiveAction(menu_->menuAction());

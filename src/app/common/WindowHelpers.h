@@ -96,8 +96,9 @@ private:
 bool FocusFirstControl(QWidget *page, const QString &announcement = {});
 
 // One access key for a tab and a menu of the same window ("&Text" and "&Tools"): it selects the
-// tab while the focus is on the tab bar, and opens the menu everywhere else (the toolkit would
-// take turns between the two, so that every second press did nothing the user asked for).
+// tab while the focus is on the tab bar and another tab is chosen, and opens the menu otherwise
+// (the toolkit would take turns between the two, so that every second press did nothing the
+// user asked for).
 void ShareAccessKey(QTabBar *tabs, int tab, QMenuBar *bar, QMenu *menu);
 
 // Contrast of two colours as the usual accessibility guidelines measure it (1 to 21).
