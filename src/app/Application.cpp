@@ -2,6 +2,7 @@
 
 #include "app/common/AccessibleCombo.h"
 #include "app/common/Helpers.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "app/frmSplash.h"
 #include "calibration/SimultCalib.h"

@@ -1,6 +1,7 @@
 #include "calibration/frmCalib.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "calibration/SummaryPage.h"
 

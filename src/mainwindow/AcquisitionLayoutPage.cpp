@@ -8,6 +8,7 @@
 // value labels have a fixed size, so a new text does not ask the page to lay itself out again.
 #include "mainwindow/AcquisitionPage.h"
 
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 
 #include <QComboBox>

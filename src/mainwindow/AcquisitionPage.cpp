@@ -3,6 +3,7 @@
 #include "app/common/FlagGuard.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "signal/Conversion.h"
 

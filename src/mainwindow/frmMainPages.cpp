@@ -2,6 +2,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/RunError.h"
 #include "app/common/WindowHelpers.h"
 #include "mainwindow/AcquisitionPage.h"

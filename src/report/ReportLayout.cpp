@@ -2,6 +2,7 @@
 // list pages, the page tabs and the status line.
 #include "report/Report.h"
 
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "report/GraphPanel.h"
 #include "report/PageModel.h"

@@ -1,6 +1,7 @@
 #include "report/frmSrch.h"
 
 #include "app/AppState.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/Model.h"
 #include "app/common/WindowHelpers.h"
 

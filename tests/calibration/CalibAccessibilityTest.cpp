@@ -3,6 +3,7 @@
 #include "FrmCalibFixture.h"
 #include "SimultCalibFixture.h"
 
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "support/Heard.h"
 

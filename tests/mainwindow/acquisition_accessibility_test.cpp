@@ -2,6 +2,7 @@
 // and the value on screen, as its name.
 #include "acquisition_fixture.h"
 
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "support/Heard.h"
 

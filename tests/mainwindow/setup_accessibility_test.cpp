@@ -3,6 +3,7 @@
 // focus goes when the page changes.
 #include "setup_fixture.h"
 
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/SetupPage.h"

@@ -3,6 +3,7 @@
 
 #include "SearchFixture.h"
 #include "app/AppState.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "support/Contrast.h"
 #include "support/FakeClock.h"

@@ -1,5 +1,6 @@
 #include "app/common/AccessibleCombo.h"
 
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 
 #include <QAbstractItemView>
