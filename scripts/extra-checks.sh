@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The checks CI runs after the README's test command: the whole suite again under
-# AddressSanitizer and UndefinedBehaviorSanitizer (with LeakSanitizer) in a build folder of its
-# own, the store's tests against a throwaway PostgreSQL server, the CSV export read back by
-# LibreOffice Calc, then every fuzz target for a short run. Each step prints how long it took.
+# The checks CI runs after the README's test command: the screen-reader walk on the program the
+# test command built, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
+# (with LeakSanitizer) in a build folder of its own, the store's tests against a throwaway
+# PostgreSQL server, the CSV export read back by LibreOffice Calc, then every fuzz target for a
+# short run. Each step prints how long it took.
 #
 #   bash scripts/extra-checks.sh [FUZZ_SECONDS]     (default 15 s per fuzz target)
 set -euo pipefail
@@ -18,6 +19,14 @@ step() {
 done_step() {
     echo "== done in $(($(date +%s) - step_started)) s"
 }
+
+step "the screen-reader walk (Orca, keys only)"
+if [ ! -x build/korvalen ]; then
+    cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON >/dev/null
+    cmake --build build --target korvalen
+fi
+bash scripts/orca-walk.sh build/korvalen
+done_step
 
 step "sanitized build (ASan + UBSan)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON \

@@ -16,12 +16,16 @@ PACKAGES=(
 )
 # Building the Debian package needs dpkg's tools (build flags, library dependencies) and file;
 # the extra checks (sanitizers, fuzzing, package checks, the CSV export in LibreOffice Calc, the
-# store against a throwaway PostgreSQL server from pg_virtualenv) need those and a few more.
+# store against a throwaway PostgreSQL server from pg_virtualenv, the screen-reader walk) need
+# those and a few more: the walk runs Orca with its speech server on a headless X server and its
+# own accessibility bus, presses keys with xdotool and listens to the events with pyatspi.
 case "${1:-}" in
 --package) PACKAGES+=(dpkg-dev file) ;;
 --extra)
     PACKAGES+=(dpkg-dev file clang libclang-rt-14-dev desktop-file-utils appstream lintian
-        libreoffice-calc-nogui python3 postgresql postgresql-common)
+        libreoffice-calc-nogui python3 postgresql postgresql-common
+        orca speech-dispatcher speech-dispatcher-espeak-ng speech-dispatcher-audio-plugins
+        espeak-ng at-spi2-core dbus xvfb x11-utils xdotool python3-pyatspi gir1.2-atspi-2.0)
     ;;
 esac
 missing=()

@@ -1,6 +1,9 @@
 #include "app/Application.h"
 
+#include "app/common/AccessibleCombo.h"
 #include "app/common/Helpers.h"
+#include "app/common/KeyboardReach.h"
+#include "app/common/WindowHelpers.h"
 #include "app/frmSplash.h"
 #include "calibration/SimultCalib.h"
 #include "calibration/frmCalib.h"
@@ -44,6 +47,8 @@ Application::~Application()
 
 void Application::Start()
 {
+    InstallAccessibleComboBoxes();
+    KeepAltForAccessKeys();
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
     splash_ = new frmSplash(state_.Config.ChannelCount, VersionText);
@@ -226,6 +231,14 @@ void Application::OpenReport()
             report->RecordAppended(block, number);
     };
     report_->move(main_->pos());
+    // Back in the main window, the focus returns to the control that opened the report, never
+    // to the menu bar.
+    const QPointer<QWidget> opener = main_->focusWidget();
+    connect(report_, &QObject::destroyed, main_.get(), [this, opener] {
+        main_->activateWindow();
+        if (opener && opener->isVisible())
+            opener->setFocus(Qt::OtherFocusReason);
+    });
     report_->show();
 }
 

@@ -37,9 +37,16 @@ void PlaceTwips(QWidget *widget, int x, int y, int width, int height)
 
 void PaintDialogGrey(QWidget *dialog)
 {
-    QPalette palette = dialog->palette();
-    palette.setColor(QPalette::Window, DialogGrey);
-    palette.setColor(QPalette::Button, DialogGrey);
+    // The grey is the dialog's own, whatever the desktop's theme: every colour drawn on it is
+    // fixed with it, or a dark theme's white text would stand on the light grey.
+    QPalette palette(DialogGrey); // black text, white boxes, grey buttons and window
+    for (const auto group : {QPalette::Active, QPalette::Inactive}) {
+        palette.setColor(group, QPalette::Highlight, QColor(0, 0, 128));
+        palette.setColor(group, QPalette::HighlightedText, Qt::white);
+        palette.setColor(group, QPalette::PlaceholderText, QColor(96, 96, 96));
+        palette.setColor(group, QPalette::ToolTipBase, QColor(255, 255, 225));
+        palette.setColor(group, QPalette::ToolTipText, Qt::black);
+    }
     // The toolkit's own greyed text is too light to read on this background.
     const QColor greyed(128, 128, 128);
     for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})

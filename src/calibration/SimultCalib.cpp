@@ -1,6 +1,7 @@
 #include "calibration/SimultCalib.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "calibration/SimultInstructions.h"
 
@@ -130,6 +131,7 @@ void SimultCalib::BuildPage1()
         MakeValueLabel(lblInfo_[16 + i], QStringLiteral("Electrode Type") + channel);
         chkSimult_[i] = new QCheckBox(QStringLiteral("Yes"), page);
         chkSimult_[i]->setObjectName(QStringLiteral("chkSimult%1").arg(i));
+        chkSimult_[i]->setAccessibleName(QStringLiteral("Channel %1").arg(i + 1));
         PlaceTwips(chkSimult_[i], CheckLeft, y, 1200, BoxHeight);
         connect(chkSimult_[i], &QCheckBox::toggled, this,
                 [this, i](bool checked) { CheckClicked(i, checked); });
@@ -155,11 +157,13 @@ void SimultCalib::BuildPage2()
                              QStringLiteral("Calibration Points:"), Left, 120, 1700);
     cboCalibPtrs_ = new QComboBox(page);
     cboCalibPtrs_->setObjectName(QStringLiteral("cboCalibPtrs"));
+    cboCalibPtrs_->setAccessibleName(QStringLiteral("Calibration Points"));
     PlaceTwips(cboCalibPtrs_, ListLeft, 120, 900, BoxHeight);
     lblTitle_[5] =
         MakeLabel(page, QStringLiteral("lblTitle5"), QStringLiteral("Data Unit:"), Left, 540, 1700);
     cboUnits_ = new QComboBox(page);
     cboUnits_->setObjectName(QStringLiteral("cboUnits"));
+    cboUnits_->setAccessibleName(QStringLiteral("Data Unit"));
     PlaceTwips(cboUnits_, ListLeft, 540, 2200, BoxHeight);
     cboUnits_->installEventFilter(this);
     lblTitle_[6] = MakeLabel(page, QStringLiteral("lblTitle6"), QStringLiteral("Channel Number:"),
@@ -184,6 +188,7 @@ void SimultCalib::BuildPage2()
                                    QStringLiteral("mV:"), UnitLabelLeft, y + CellDrop, 1300);
         txtDat_[j] = new QLineEdit(page);
         txtDat_[j]->setObjectName(QStringLiteral("txtDat%1").arg(j));
+        txtDat_[j]->setAccessibleName(QStringLiteral("Concentration point %1").arg(j + 1));
         PlaceTwips(txtDat_[j], ColumnLeft(0), y, CellWidth, BoxHeight);
         txtDat_[j]->installEventFilter(this);
         SetBoxColour(txtDat_[j], j == 0);
@@ -196,6 +201,11 @@ void SimultCalib::BuildPage2()
             lblSig_[8 * j + i] = cell;
         }
     }
+    // The readings are one stop of the Tab chain; the arrows move by point and by channel.
+    QList<QList<QLabel *>> cells;
+    for (int j = 0; j < MaxCalibPoints; ++j)
+        cells.append(QList<QLabel *>(lblSig_.begin() + 8 * j, lblSig_.begin() + 8 * j + 8));
+    new ValueGrid(page, cells);
     for (int i = channelCount_; i < MaxChannels; ++i) {
         lblTitle_[14 + i]->hide();
         lblTitle_[23 + i]->hide();
@@ -288,8 +298,10 @@ void SimultCalib::Load()
 
     loadingForm_ = false;
     SetTopmost(this);
-    if (mainWindow_)
+    if (mainWindow_) {
+        opener_ = mainWindow_->focusWidget(); // given back when the dialog ends
         mainWindow_->setEnabled(false);
+    }
     busy_.Restore();
 }
 

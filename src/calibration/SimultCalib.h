@@ -80,6 +80,7 @@ private:
 
     AppState &state_;
     QPointer<QWidget> mainWindow_;
+    QPointer<QWidget> opener_; // the main window's control that had the focus at opening
     std::function<void(int)> onStored_;
     int channelCount_ = 4;
 

@@ -151,6 +151,8 @@ void SimultCalib::EndDialog()
     busy_.Restore();
     if (mainWindow_)
         mainWindow_->setEnabled(true);
+    if (opener_)
+        opener_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace korvalen

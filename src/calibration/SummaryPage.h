@@ -27,6 +27,10 @@ private:
     SummaryLayout layout_;
 };
 
+// What a screen reader hears of the page: every point's standard and potential and every
+// slope, in the order they stand.
+QString SummaryText(const SummaryLayout &layout);
+
 // Prints the summary on the system's default printer without a dialog; without a printer it
 // offers a PDF file instead, proposed among the measurement files in use (`dataFileName`, the
 // one being recorded; `measurementFolder`, where their dialogs open), and a printer that fails

@@ -1,6 +1,7 @@
 #include "calibration/frmCalib.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "calibration/SummaryPage.h"
 
@@ -106,10 +107,12 @@ void frmCalib::BuildControls()
 
     cboCalibPtrs_ = new QComboBox(this);
     cboCalibPtrs_->setObjectName(QStringLiteral("cboCalibPtrs"));
+    cboCalibPtrs_->setAccessibleName(QStringLiteral("Calibration Points"));
     PlaceTwips(cboCalibPtrs_, X0, CountTop, 900, BoxHeight);
     cboCalibPtrs_->installEventFilter(this);
     cboUnits_ = new QComboBox(this);
     cboUnits_->setObjectName(QStringLiteral("cboUnits"));
+    cboUnits_->setAccessibleName(QStringLiteral("Standards unit"));
     PlaceTwips(cboUnits_, X0, HeadingTop, BoxWidth, BoxHeight);
 
     for (int x = 0; x < MaxCalibPoints; ++x) {
@@ -126,6 +129,13 @@ void frmCalib::BuildControls()
         MakeValueLabel(lblReading_[x], QStringLiteral("Signal (mV) point %1").arg(x + 1));
         PlaceTwips(lblReading_[x], ReadingLeft, RowTop(x), ReadingWidth, BoxHeight);
     }
+    // The readings are one stop of the Tab chain after the boxes; the arrows go through them.
+    new ValueGrid(this, {{lblReading_[0]},
+                         {lblReading_[1]},
+                         {lblReading_[2]},
+                         {lblReading_[3]},
+                         {lblReading_[4]},
+                         {lblReading_[5]}});
 
     linDividor_[0] = new EtchedRule(this);
     linDividor_[1] = new EtchedRule(this);
@@ -179,6 +189,7 @@ void frmCalib::Load()
         lblTitle_[5]->show();
         lblTitle_[4]->setText(QStringLiteral("Calibration Point:"));
         txtEntry_[0]->setText(QStringLiteral("< Type pH value here >"));
+        NameStandardBoxes(QStringLiteral("pH Buffer"));
     } else {
         state_.Data.LinearTableMode = 0;
         {
@@ -190,6 +201,7 @@ void frmCalib::Load()
         UnitChanged(cboUnits_->currentIndex());
         lblTitle_[5]->hide();
         lblTitle_[4]->setText(QStringLiteral("Standards:"));
+        NameStandardBoxes(QStringLiteral("Standard"));
         cboUnits_->show();
         cboUnits_->raise();
     }
@@ -211,8 +223,18 @@ void frmCalib::Load()
     loadingForm_ = false;
     SetTopmost(this);
     busy_.Restore();
-    if (mainWindow_)
+    if (mainWindow_) {
+        // Disabling the window moves its focus on; it comes back to the button that opened
+        // the dialog when the dialog ends.
+        opener_ = mainWindow_->focusWidget();
         mainWindow_->setEnabled(false);
+    }
+}
+
+void frmCalib::NameStandardBoxes(const QString &caption)
+{
+    for (int x = 0; x < MaxCalibPoints; ++x)
+        txtEntry_[x]->setAccessibleName(QStringLiteral("%1 point %2").arg(caption).arg(x + 1));
 }
 
 void frmCalib::LayoutForPointCount()
@@ -310,6 +332,8 @@ void frmCalib::ShowSummary(View view)
     }
     const bool failed = layout.Failed;
     picPage_->SetLayout(std::move(layout));
+    if (view == View::Confirmation) // asked for with "&Finish": the new points and slopes
+        Announce(this, picPage_->accessibleName());
     if (failed)
         state_.ShowMessage(IncorrectCalibrationMessage, mb::Exclamation);
 }

@@ -75,6 +75,8 @@ private:
     void BuildControls();
     void Load();
     void LayoutForPointCount();
+    // The standard boxes' names: "pH Buffer point 1", or "Standard point 1".
+    void NameStandardBoxes(const QString &caption);
     void ShowPointRows();
     void PlaceRules(int right);
     SummaryGeometry PageGeometry() const;
@@ -99,6 +101,7 @@ private:
 
     AppState &state_;
     QPointer<QWidget> mainWindow_;
+    QPointer<QWidget> opener_; // the main window's control that had the focus at opening
     std::function<void(int)> onStored_;
     UrlOpener urlOpener_;
     std::function<void(const PrintInput &)> printer_;

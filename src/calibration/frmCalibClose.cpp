@@ -32,6 +32,10 @@ bool frmCalib::HandleEntryKey(int x, QKeyEvent *event)
             cmdSysClicked(0);
         return true;
     }
+    // The focus keys carry a character too, but they must still lead on to the reading while
+    // it runs (the only way to it without a mouse).
+    if (key == Qt::Key_Tab || key == Qt::Key_Backtab)
+        return false;
     return IsReading() && !event->text().isEmpty();
 }
 
@@ -169,6 +173,8 @@ void frmCalib::EndDialog()
     busy_.Restore();
     if (mainWindow_)
         mainWindow_->setEnabled(true);
+    if (opener_)
+        opener_->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace korvalen

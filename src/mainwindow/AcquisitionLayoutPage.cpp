@@ -8,6 +8,7 @@
 // value labels have a fixed size, so a new text does not ask the page to lay itself out again.
 #include "mainwindow/AcquisitionPage.h"
 
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 
 #include <QComboBox>
@@ -229,6 +230,7 @@ void AcquisitionPage::BuildControls()
     lblRec_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     lblRec_->setAlignment(Qt::AlignCenter);
     MakeValueLabel(lblRec_, QStringLiteral("Stored Records"));
+    new ValueGrid(lblRec_, {{lblRec_}});
     PlaceModeList();
 
     lblTitle_ = Bold(Placed(new HeadingLabel(QStringLiteral("Sample Measurement"), this),
@@ -262,6 +264,7 @@ void AcquisitionPage::BuildGrid()
         MakeLabel(QString::fromUtf8(row.Caption), this,
                   QRect(LabelColumnX, row.Y, LabelColumnWidth, RowHeight));
 
+    QList<QList<QLabel *>> cells(static_cast<qsizetype>(GridRows.size()));
     for (int c = 0; c < MaxChannels; ++c) {
         const int x = FirstColumnX + ColumnPitch * c;
         // In the 4-channel variant the columns of channels 5 to 8 are never filled.
@@ -288,14 +291,19 @@ void AcquisitionPage::BuildGrid()
             entry->setAutoFillBackground(true);
             entry->setFixedSize(entry->size());
             entries_[static_cast<size_t>(index)] = entry;
+            cells[&row - GridRows.data()].append(entry);
         }
     }
+    // The whole grid is one stop of the Tab chain, and the arrow keys move inside it.
+    readingKeys_ = new ValueGrid(this, cells);
 }
 
 void AcquisitionPage::ShowHeadingColour()
 {
-    static_cast<HeadingLabel *>(lblTitle_)->SetTextColour(headingRed_ ? QColor(Qt::red)
-                                                                      : QColor(Qt::black));
+    // Red and black where they read; on a light desktop the red is a darker one and on a dark
+    // desktop both are lighter, so that the heading reads in both of its colours.
+    static_cast<HeadingLabel *>(lblTitle_)->SetTextColour(
+        ShownColour(headingRed_ ? QColor(Qt::red) : QColor(Qt::black)));
 }
 
 QColor AcquisitionPage::HeadingColour() const
@@ -314,6 +322,8 @@ void AcquisitionPage::PlaceModeList()
     }
     lblFrequency_->setVisible(automatic);
     lblSec_->setVisible(automatic);
+    // A box under the list cannot be seen: the Tab key passes it by.
+    txtTimer_->setFocusPolicy(automatic ? Qt::StrongFocus : Qt::NoFocus);
 }
 
 bool AcquisitionPage::eventFilter(QObject *watched, QEvent *event)

@@ -3,11 +3,13 @@
 #include "app/common/FlagGuard.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/WindowHelpers.h"
 #include "signal/Conversion.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -27,6 +29,8 @@ AcquisitionPage::AcquisitionPage(AppState &state, QWidget *parent)
     , recorder_(state, [this] { StopReadingAfterError(); })
 {
     setObjectName(QStringLiteral("picpage1"));
+    // Heard when the focus comes onto the page, so that the user knows where it is.
+    setAccessibleName(QStringLiteral("Data Acquisition"));
     BuildControls();
     tmrRead_ = new QTimer(this);
     tmrRead_->setObjectName(QStringLiteral("tmrRead"));
@@ -60,6 +64,7 @@ void AcquisitionPage::Enter(const std::array<int, MaxChannels> &typePositions)
     shownInputs_.fill(std::nullopt);
     for (int c = 0; c < state_.Config.ChannelCount; ++c)
         ShowColumn(c);
+    readingKeys_->Reset();
 
     SetReading(true);
     Q_EMIT ButtonsChanged();
@@ -203,17 +208,49 @@ void AcquisitionPage::ShowEntry(EntryRow row, int channel)
     if (shownColours_[index] == colour)
         return;
     shownColours_[index] = colour;
-    const QColor shown = ToQColor(colour);
-    if (label->palette().color(QPalette::WindowText) != shown) {
-        QPalette colours = label->palette();
-        colours.setColor(QPalette::WindowText, shown);
-        label->setPalette(colours);
-    }
+    // The documented colour where it reads on the desktop's background, a lighter or darker
+    // one where it does not (a dark theme); the label paints that same background, so the
+    // pair never comes half from the theme.
+    const QColor background = palette().color(QPalette::Window);
+    QPalette colours = label->palette();
+    colours.setColor(QPalette::Window, background);
+    colours.setColor(QPalette::WindowText, ShownColour(ToQColor(colour)));
+    label->setPalette(colours);
+}
+
+QColor AcquisitionPage::ShownColour(const QColor &documented) const
+{
+    // Black is the page's plain text: where it does not read, the desktop's own text colour.
+    const QColor background = palette().color(QPalette::Window);
+    const QColor text = palette().color(QPalette::WindowText);
+    if (documented == QColor(Qt::black) && ContrastRatio(documented, background) < 4.5 &&
+        ContrastRatio(text, background) >= 4.5)
+        return text;
+    return ReadableOn(documented, background);
 }
 
 void AcquisitionPage::ShowRecordCount()
 {
     SetValueText(lblRec_, QString::number(recorder_.RecordCount));
+}
+
+void AcquisitionPage::AnnounceRecordCount()
+{
+    ShowRecordCount();
+    if (QApplication::focusWidget() != lblRec_) // the label itself speaks its new name
+        Announce(this, lblRec_->accessibleName());
+}
+
+void AcquisitionPage::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::PaletteChange) {
+        // Another desktop theme: every colour is chosen again against its background.
+        shownColours_.fill(std::nullopt);
+        for (int c = 0; c < MaxChannels; ++c)
+            ShowColumn(c);
+        ShowHeadingColour();
+    }
+    QWidget::changeEvent(event);
 }
 
 void AcquisitionPage::OnRecordModeChanged(int index)
@@ -263,7 +300,7 @@ void AcquisitionPage::RecordClicked()
     case RecordOutcome::Stored:
         break;
     }
-    ShowRecordCount();
+    AnnounceRecordCount();
     if (recorder_.AutoRecording)
         txtTimer_->setEnabled(false);
     txtComment_->clear();
@@ -275,7 +312,7 @@ void AcquisitionPage::ClockTick()
     const TickOutcome outcome =
         recorder_.ClockTick(txtComment_->text(), GridTexts(table_), reading_);
     if (outcome == TickOutcome::Stored) {
-        ShowRecordCount();
+        AnnounceRecordCount();
         txtComment_->clear();
     } else if (outcome == TickOutcome::Failed) {
         Q_EMIT ButtonsChanged();

@@ -21,6 +21,8 @@ class QTimer;
 
 namespace korvalen {
 
+class ValueGrid;
+
 class AcquisitionPage : public QWidget
 {
     Q_OBJECT
@@ -89,6 +91,7 @@ Q_SIGNALS:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     // One read tick's work; true when the source has lost its instrument.
@@ -103,6 +106,11 @@ private:
     void ShowColumn(int channel);
     void ShowEntry(EntryRow row, int channel);
     void ShowRecordCount();
+    // A documented colour as the page shows it on the desktop's background: kept where it reads
+    // (4.5:1), else made lighter or darker.
+    QColor ShownColour(const QColor &documented) const;
+    // A record stored: the new count is shown and spoken.
+    void AnnounceRecordCount();
     void StopReadingAfterError();
     int ReadInterval() const;
 
@@ -134,6 +142,7 @@ private:
     std::array<QLabel *, MaxChannels> channelHeadings_{};
     QLineEdit *txtComment_ = nullptr;
     QTimer *tmrRead_ = nullptr;
+    ValueGrid *readingKeys_ = nullptr;
 };
 
 } // namespace korvalen

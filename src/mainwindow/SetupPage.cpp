@@ -47,6 +47,7 @@ SetupPage::SetupPage(AppState &state, QWidget *parent)
     , state_(state)
 {
     setObjectName(QStringLiteral("picpage0"));
+    setAccessibleName(QStringLiteral("Setup")); // heard when the focus comes onto the page
     BuildTopArea();
     BuildGrid();
     for (QLineEdit *box : txtEntry_)

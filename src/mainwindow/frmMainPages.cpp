@@ -2,6 +2,7 @@
 #include "mainwindow/frmMain.h"
 
 #include "app/common/Helpers.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/RunError.h"
 #include "app/common/WindowHelpers.h"
 #include "mainwindow/AcquisitionPage.h"
@@ -98,6 +99,8 @@ void frmMain::ShowPage(int page)
         PlaceHelpPanel(2);
         help_->ShowHelpText(2, HelpMode);
         update();
+        // The focus moves onto the new page, which a screen reader announces with its caption.
+        FocusFirstControl(acquisition_, windowTitle());
         return;
     }
     if (page != 1)
@@ -116,6 +119,7 @@ void frmMain::ShowPage(int page)
     PlaceHelpPanel(1);
     help_->ShowHelpText(1, HelpMode);
     update();
+    FocusFirstControl(setup_, windowTitle());
 }
 
 void frmMain::SaveSetup()

@@ -2,6 +2,7 @@
 // list pages, the page tabs and the status line.
 #include "report/Report.h"
 
+#include "app/common/KeyboardReach.h"
 #include "app/common/TabStops.h"
 #include "app/common/WindowHelpers.h"
 #include "report/GraphPanel.h"
@@ -122,6 +123,8 @@ void Report::BuildControls()
             TabStripClicked(index + 1);
     });
     column->addWidget(TabStrip_);
+    // Alt+T is both "&Text" and "&Tools": the tab's only while the tabs have the focus.
+    ShareAccessKey(TabStrip_, 1, menuBar(), qobject_cast<QMenu *>(mnuTools_[0]->parent()));
 
     auto *area = new QFrame(central);
     area->setFrameShape(QFrame::StyledPanel);

@@ -78,8 +78,9 @@ void frmCommon::BuildBusy(const QString &busyMessage)
     Label1_ = new QLabel(QStringLiteral("\\"), this);
     Label1_->setObjectName(QStringLiteral("Label1"));
     Label1_->setAlignment(Qt::AlignCenter);
+    // Blue where it reads on the desktop's background, a lighter blue on a dark one.
     QPalette blue = Label1_->palette();
-    blue.setColor(QPalette::WindowText, Qt::blue);
+    blue.setColor(QPalette::WindowText, ReadableOn(Qt::blue, blue.color(QPalette::Window)));
     Label1_->setPalette(blue);
     QFont bold = Label1_->font();
     bold.setBold(true);

@@ -1,6 +1,7 @@
 #include "report/frmSrch.h"
 
 #include "app/AppState.h"
+#include "app/common/KeyboardReach.h"
 #include "app/common/Model.h"
 #include "app/common/WindowHelpers.h"
 
@@ -42,7 +43,7 @@ QLabel *ValueLabel(const QString &accessibleName, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    label->setAccessibleName(accessibleName);
+    MakeValueLabel(label, accessibleName);
     label->setAlignment(Qt::AlignCenter);
     label->setTextInteractionFlags(Qt::TextSelectableByMouse);
     return label;
@@ -102,7 +103,7 @@ void frmSrch::BuildControls()
 
     grid->addWidget(Caption(QStringLiteral("Status:"), this), 2, 0);
     lblStatus_ = new QLabel(Ready, this);
-    lblStatus_->setAccessibleName(QStringLiteral("Status"));
+    MakeValueLabel(lblStatus_, QStringLiteral("Status"));
     grid->addWidget(lblStatus_, 2, 1);
 
     fraValue_ = new QGroupBox(QStringLiteral("Value Check"), this);
@@ -137,6 +138,8 @@ void frmSrch::BuildControls()
     txtComment_->setPalette(looksReadOnly);
     grid->addWidget(txtComment_, 3, 1, 1, 2);
     grid->setColumnStretch(2, 1);
+    // The results are one stop of the Tab chain; the arrow keys go through them.
+    new ValueGrid(this, {{lblRtn_[0]}, {lblStatus_}, {lblRtn_[1]}});
 }
 
 void frmSrch::LoadSignalList()
@@ -163,7 +166,7 @@ void frmSrch::ReportFileChanged()
     txtComment_->clear();
     SetValueText(lblRtn_[0], QString());
     SetValueText(lblRtn_[1], QString());
-    lblStatus_->setText(Ready);
+    SetValueText(lblStatus_, Ready);
     LoadSignalList();
 }
 
@@ -182,7 +185,7 @@ void frmSrch::txtEntryReturn()
 
 void frmSrch::SearchRecord()
 {
-    lblStatus_->setText(Searching);
+    SetValueText(lblStatus_, Searching);
     lblStatus_->repaint();
     const std::optional<int32_t> number = report::RecordNumberFromEntry(txtEntry_->text());
     const report::SearchResult result =
@@ -192,10 +195,11 @@ void frmSrch::SearchRecord()
         // be shown as this one's.
         cboUnit_->clear();
         SetListsEnabled(false);
-        lblStatus_->setText(NotFound);
+        SetValueText(lblStatus_, NotFound);
         txtComment_->clear();
         SetValueText(lblRtn_[0], QString());
         SetValueText(lblRtn_[1], QString());
+        Announce(this, NotFound);
         return;
     }
     values_ = result.Values;
@@ -210,8 +214,12 @@ void frmSrch::SearchRecord()
     const int entry = cboChan_->currentIndex();
     if (entry >= 0 && entry < static_cast<int>(signalMap_.size()))
         ShowSignalValue(signalMap_[static_cast<size_t>(entry)]);
-    lblStatus_->setText(Ready);
+    SetValueText(lblStatus_, Ready);
     SetListsEnabled(true);
+    // The result is told where the user typed the number.
+    Announce(this, QStringLiteral("Record %1: %2, %3 %4 %5")
+                       .arg(txtEntry_->text(), t, cboChan_->currentText(), cboUnit_->currentText(),
+                            lblRtn_[1]->text()));
 }
 
 void frmSrch::cboChanClicked(int index)

@@ -1,10 +1,17 @@
 // What a screen reader hears of the readings grid and the record count: each label's caption
-// as its name and the value on screen as its description.
+// and the value on screen, as its name.
 #include "acquisition_fixture.h"
 
+#include "app/common/KeyboardReach.h"
+#include "app/common/WindowHelpers.h"
 #include "support/Heard.h"
 
 #include <QAccessible>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTest>
 
 namespace korvalen::test {
 namespace {
@@ -39,8 +46,8 @@ TEST_F(AccessibleAcquisitionTest, EveryReadingAndTheRecordCountAreHeardWithTheir
     Calibrate(1, 0.0f, {4.0f, 7.0f}, {177.0f, 0.0f});
     source.Values = {30.0f, 0.0f, 0, 0, 0, 0, 0, 0, 750.0f};
     Enter();
-    EXPECT_EQ(HeardEntry(EntryRow::MilliVolts, 0), (Heard{"mV channel 1", "0"}));
-    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records", "0"}));
+    EXPECT_EQ(HeardEntry(EntryRow::MilliVolts, 0), (Heard{"mV channel 1: 0", ""}));
+    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records: 0", ""}));
 
     page->ReadTick();
     const struct
@@ -65,13 +72,70 @@ TEST_F(AccessibleAcquisitionTest, EveryReadingAndTheRecordCountAreHeardWithTheir
     for (const auto &c : cases) {
         const QString value = QString::fromUtf8(c.value);
         EXPECT_EQ(Entry(c.row, c.channel), value) << c.name;
-        EXPECT_EQ(HeardEntry(c.row, c.channel), (Heard{QString::fromUtf8(c.name), value}));
+        EXPECT_EQ(HeardEntry(c.row, c.channel),
+                  (Heard{ValueName(QString::fromUtf8(c.name), value), QString()}));
     }
 
     AnswerSaveDialog();
     page->RecordClicked();
     ASSERT_EQ(page->lblRec()->text(), QStringLiteral("1"));
-    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records", "1"}));
+    EXPECT_EQ(HeardOf(page->lblRec()), (Heard{"Stored Records: 1", ""}));
+}
+
+} // namespace
+} // namespace korvalen::test
+
+namespace korvalen::test {
+namespace {
+
+class AcquisitionKeys : public AccessibleAcquisitionTest
+{
+protected:
+    void ShowPage()
+    {
+        Make();
+        SetChannel(0, QStringLiteral("Redox"), 1, QStringLiteral("RX-01"));
+        Enter();
+        page->show();
+        page->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(page.get()));
+    }
+    QLabel *Cell(EntryRow row, int channel) const
+    {
+        return page->lblEntry(EntryIndex(row, channel));
+    }
+};
+
+// Regression: the readings could not be reached by keyboard, and a new record was never told.
+TEST_F(AcquisitionKeys, TheGridIsOneTabStopWithArrowsInsideAndARecordIsAnnounced)
+{
+    ShowPage();
+    EXPECT_EQ(Cell(EntryRow::Type, 0)->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(Cell(EntryRow::MilliVolts, 0)->focusPolicy(), Qt::NoFocus);
+    Cell(EntryRow::Type, 0)->setFocus();
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down})
+        QTest::keyClick(QApplication::focusWidget(), key);
+    EXPECT_EQ(QApplication::focusWidget(), Cell(EntryRow::MilliVolts, 0));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right); // channel 2 and beyond
+    EXPECT_EQ(QApplication::focusWidget(), Cell(EntryRow::MilliVolts, 1));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_End); // channels 5 to 8 are hidden
+    EXPECT_EQ(QApplication::focusWidget(), Cell(EntryRow::MilliVolts, 3));
+
+    page->ReadTick();
+    AnswerSaveDialog();
+    page->RecordClicked();
+    EXPECT_EQ(HeardOf(AnnouncerOf(page.get())).Name, QStringLiteral("Stored Records: 1"));
+}
+
+// Regression: in Manual mode the Tab key stopped in the period box that the mode list covers.
+TEST_F(AcquisitionKeys, TheCoveredPeriodBoxTakesNoFocus)
+{
+    ShowPage();
+    EXPECT_EQ(page->txtTimer()->focusPolicy(), Qt::NoFocus);
+    page->cboAcqr()->setCurrentIndex(1); // Automatic: the box shows
+    EXPECT_EQ(page->txtTimer()->focusPolicy(), Qt::StrongFocus);
+    page->cboAcqr()->setCurrentIndex(0);
+    EXPECT_EQ(page->txtTimer()->focusPolicy(), Qt::NoFocus);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
 // The readings grid: its texts on entry and after a read tick on a fixed source.
 #include "acquisition_fixture.h"
 
+#include "app/common/WindowHelpers.h"
+
 #include <QKeyEvent>
 #include <QTimer>
 
@@ -151,11 +153,17 @@ TEST_F(AcquisitionTest, HeadingBlinksWhileReadingAndTurnsBlackWhenStopped)
     SetChannel(0, QStringLiteral("Redox"));
     Enter();
     const auto heading = [&] { return page->HeadingColour(); };
-    EXPECT_EQ(heading(), QColor(Qt::red));
+    // Red as dark as it must be to read on the page's light grey.
+    const QColor background = page->palette().color(QPalette::Window);
+    const QColor red = ReadableOn(Qt::red, background);
+    EXPECT_GT(red.red(), 150);
+    EXPECT_EQ(red.green(), red.blue());
+    EXPECT_LT(red.green(), 40);
+    EXPECT_EQ(heading(), red);
     page->ReadTick();
     EXPECT_EQ(heading(), QColor(Qt::black));
     page->ReadTick();
-    EXPECT_EQ(heading(), QColor(Qt::red));
+    EXPECT_EQ(heading(), red);
     page->SetReading(false);
     EXPECT_EQ(heading(), QColor(Qt::black));
     EXPECT_FALSE(page->tmrRead()->isActive());

@@ -140,8 +140,8 @@ TEST_F(RepaintTest, ASteadyReadingIsShownAgainAfterReturningToThePage)
     page->ReadTick();
     EXPECT_EQ(Entry(EntryRow::MilliVolts, 0), QStringLiteral("30.0"));
     EXPECT_EQ(Entry(EntryRow::Ppm, 0), QStringLiteral("40.1"));
-    EXPECT_EQ(page->lblEntry(EntryIndex(EntryRow::MilliVolts, 0))->accessibleDescription(),
-              QStringLiteral("30.0"));
+    EXPECT_EQ(page->lblEntry(EntryIndex(EntryRow::MilliVolts, 0))->accessibleName(),
+              QStringLiteral("mV channel 1: 30.0"));
 }
 
 // The heading draws pictures of itself: each must be what a plain bold label of that colour

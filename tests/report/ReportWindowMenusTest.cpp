@@ -5,17 +5,50 @@
 #include "app/common/TabStops.h"
 #include "app/common/WindowHelpers.h"
 #include "report/PageModel.h"
+#include "support/Contrast.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QTabBar>
+#include <QTest>
 #include <QTimer>
+#include <gmock/gmock.h>
 
 #include <map>
 
 namespace korvalen::test {
 namespace {
+
+// Regression: Alt+T belonged to both the "&Text" tab and the "&Tools" menu, and the toolkit
+// took turns, so that reaching Tools took two presses.
+TEST_F(ReportWindowTest, AltTOpensToolsExceptToChooseTheTextTabOnTheTabs)
+{
+    Make();
+    report->show();
+    report->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(report.get()));
+    QAction *tools = qobject_cast<QMenu *>(report->mnuTools(0)->parent())->menuAction();
+    for (int press = 0; press < 2; ++press) {
+        report->lblStatus()->setFocus(); // anywhere but the tabs
+        QTest::keyClick(report.get(), Qt::Key_T, Qt::AltModifier);
+        EXPECT_EQ(report->menuBar()->activeAction(), tools) << "press " << press + 1;
+        EXPECT_EQ(report->TabStrip()->currentIndex(), 0);
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    }
+    report->TabStrip()->setFocus();
+    QTest::keyClick(report->TabStrip(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(report->TabStrip()->currentIndex(), 1); // "&Text"
+    EXPECT_EQ(QApplication::activePopupWidget(), nullptr);
+    // Again on the tabs, with "&Text" chosen already: the menu.
+    QTest::keyClick(report->TabStrip(), Qt::Key_T, Qt::AltModifier);
+    EXPECT_EQ(report->menuBar()->activeAction(), tools);
+}
 
 TEST_F(ReportWindowTest, ToolsStartTheFirstProgramFoundAndHelpNamesAMissingFile)
 {
@@ -210,6 +243,29 @@ TEST_F(ReportWindowTest, EachColumnHeadCaptionStandsOverItsChannelsFirstDigit)
         EXPECT_EQ(Unmatched(fields, captions, from, to, 2 * charWidth), QList<int>());
     }
 }
+class ReportContrast : public ReportWindowTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+// The report in both of its modes and the busy window read on light and dark desktops; the
+// busy window's blue indicator was fixed on the theme's background.
+TEST_P(ReportContrast, EveryTextReadsInBothModesAndInTheBusyWindow)
+{
+    const DesktopColours desktop(GetParam());
+    Make();
+    Open(Write(QStringLiteral("contrast.4ch"), 20));
+    WaitIdle();
+    for (int tab : {0, 1}) {
+        report->TabStrip()->setCurrentIndex(tab);
+        EXPECT_THAT(LowContrastTexts(report.get()), ::testing::IsEmpty()) << "tab " << tab;
+    }
+    frmCommon busy(CommonMode::Busy, LoadingCaption, LoadingMessage);
+    busy.ShowBusy();
+    EXPECT_THAT(LowContrastTexts(&busy), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, ReportContrast, ::testing::ValuesIn(DesktopNames()),
+                         DesktopTestName);
 
 TEST(BusyWindow, TurnsItsIndicatorOnTopOfTheOtherWindows)
 {

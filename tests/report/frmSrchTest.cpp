@@ -3,8 +3,13 @@
 
 #include "SearchFixture.h"
 #include "app/AppState.h"
+#include "app/common/KeyboardReach.h"
+#include "app/common/WindowHelpers.h"
+#include "support/Contrast.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
+
+#include <QAccessible>
 
 #include <QComboBox>
 #include <QGroupBox>
@@ -14,6 +19,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -86,7 +92,8 @@ TEST_F(frmSrchTest, FindsRecord35ByItsNumberWithItsTimeCommentAndValues)
     EXPECT_EQ(window->lblStatus()->text(), QStringLiteral("Ready"));
     // The time and the date on a line each.
     EXPECT_EQ(window->lblRtn(0)->text(), QStringLiteral("10:15:30\n18.Dec.2026"));
-    EXPECT_EQ(window->lblRtn(0)->accessibleDescription(), QStringLiteral("10:15:30 18.Dec.2026"));
+    EXPECT_EQ(window->lblRtn(0)->accessibleName(),
+              QStringLiteral("Time And Date: 10:15:30 18.Dec.2026"));
     EXPECT_EQ(window->txtComment()->text(), QStringLiteral("after buffer change"));
     EXPECT_TRUE(window->cboChan()->isEnabled());
     EXPECT_TRUE(window->cboUnit()->isEnabled());
@@ -95,7 +102,7 @@ TEST_F(frmSrchTest, FindsRecord35ByItsNumberWithItsTimeCommentAndValues)
     EXPECT_EQ(Value(), QStringLiteral("0.1"));
     Choose(window->cboUnit(), 2);
     EXPECT_EQ(Value(), QStringLiteral("5.00E-02"));
-    EXPECT_EQ(window->lblRtn(1)->accessibleDescription(), QStringLiteral("5.00E-02"));
+    EXPECT_EQ(window->lblRtn(1)->accessibleName(), QStringLiteral("Value: 5.00E-02"));
     Choose(window->cboUnit(), 1);
     EXPECT_EQ(Value(), QStringLiteral("2004.0"));
     Choose(window->cboChan(), 1);
@@ -107,6 +114,40 @@ TEST_F(frmSrchTest, FindsRecord35ByItsNumberWithItsTimeCommentAndValues)
     EXPECT_EQ(Items(window->cboUnit()), QStringList({"\u00B0C"}));
     EXPECT_EQ(Value(), QStringLiteral("25.3"));
 }
+
+// Regression: a found record was heard as "2 selected", and "Not Found" not at all; neither
+// result could be reached by keyboard.
+TEST_F(frmSrchTest, TheResultIsAnnouncedAndReachableByKeyboard)
+{
+    const auto announced = [&] {
+        return QAccessible::queryAccessibleInterface(AnnouncerOf(window.get()))
+            ->text(QAccessible::Name)
+            .toStdString();
+    };
+    Search("35");
+    EXPECT_EQ(announced(), "Record 35: 10:15:30 18.Dec.2026, Chan. 1 mV 0.1");
+    EXPECT_EQ(window->lblStatus()->accessibleName(), QStringLiteral("Status: Ready"));
+    Search("99999");
+    EXPECT_EQ(announced(), "Not Found");
+    EXPECT_EQ(window->lblStatus()->accessibleName(), QStringLiteral("Status: Not Found"));
+    // The results are one stop of the Tab chain.
+    EXPECT_EQ(window->lblRtn(0)->focusPolicy(), Qt::StrongFocus);
+    EXPECT_EQ(window->lblStatus()->focusPolicy(), Qt::NoFocus);
+}
+
+class frmSrchContrast : public frmSrchTest, public ::testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(frmSrchContrast, EveryTextReadsOnLightAndDarkDesktops)
+{
+    const DesktopColours desktop(GetParam());
+    Search("35");
+    EXPECT_THAT(LowContrastTexts(window.get()), ::testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, frmSrchContrast, ::testing::ValuesIn(DesktopNames()),
+                         DesktopTestName);
 
 TEST_F(frmSrchTest, ATextThatIsNoNumberShowsAsZeroFirstAndAsItStandsWhenItsUnitIsChosen)
 {
@@ -142,7 +183,7 @@ TEST_F(frmSrchTest, UnknownNumbersEmptyTheWindowAndSayNotFound)
         Search(keys);
         EXPECT_EQ(window->lblStatus()->text(), QStringLiteral("Not Found")) << keys;
         EXPECT_TRUE(window->lblRtn(0)->text().isEmpty()) << keys;
-        EXPECT_TRUE(window->lblRtn(0)->accessibleDescription().isEmpty()) << keys;
+        EXPECT_EQ(window->lblRtn(0)->accessibleName(), QStringLiteral("Time And Date")) << keys;
         EXPECT_TRUE(Value().isEmpty()) << keys;
         EXPECT_TRUE(window->txtComment()->text().isEmpty()) << keys;
         EXPECT_EQ(window->cboUnit()->count(), 0) << keys;

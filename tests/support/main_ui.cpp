@@ -2,6 +2,8 @@
 // can appear and hang a test. Qt's own per-user state (the file dialog's history) goes into a
 // folder of the test's own, removed at its end, and so does the home folder (Qt's test-mode
 // folders live under ~/.qttest), so that no run leaves files in the user's real home.
+#include "app/common/AccessibleCombo.h"
+
 #include <QApplication>
 #include <QTemporaryDir>
 
@@ -19,5 +21,6 @@ int main(int argc, char **argv)
         qputenv("XDG_CONFIG_HOME", config.path().toLocal8Bit());
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
+    korvalen::InstallAccessibleComboBoxes();
     return RUN_ALL_TESTS();
 }

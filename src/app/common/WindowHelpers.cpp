@@ -14,7 +14,9 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 
 namespace korvalen {
 
@@ -87,21 +89,83 @@ void SetTabStops(const QList<int> &widths, QWidget *control)
     }
 }
 
+namespace {
+
+const char *const CaptionProperty = "korvalenCaption";
+const char *const HeardProperty = "korvalenHeard";
+
+} // namespace
+
+QString ValueName(const QString &caption, const QString &value)
+{
+    return value.isEmpty() ? caption : caption + QStringLiteral(": ") + value;
+}
+
 void MakeValueLabel(QLabel *label, const QString &caption)
 {
     label->setTextFormat(Qt::PlainText);
-    label->setAccessibleName(caption);
-    label->setAccessibleDescription(label->text());
+    label->setProperty(CaptionProperty, caption);
+    label->setProperty(HeardProperty, label->text());
+    label->setAccessibleName(ValueName(caption, label->text()));
 }
 
 void SetValueText(QLabel *label, const QString &text, const QString &fullValue)
 {
-    label->setText(text);
+    if (label->text() != text)
+        label->setText(text);
     const QString &heard = fullValue.isEmpty() ? text : fullValue;
     // The read ticks rewrite unchanged values several times a second; a screen reader is told
     // only of real changes.
-    if (label->accessibleDescription() != heard)
-        label->setAccessibleDescription(heard);
+    if (!label->property(CaptionProperty).isValid()) // named by hand: the name is the caption
+        label->setProperty(CaptionProperty, label->accessibleName());
+    else if (label->property(HeardProperty).toString() == heard)
+        return;
+    label->setProperty(HeardProperty, heard);
+    label->setAccessibleName(ValueName(label->property(CaptionProperty).toString(), heard));
+}
+
+namespace {
+
+double Linear(int channel)
+{
+    const double c = channel / 255.0;
+    return c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+}
+
+double Luminance(const QColor &colour)
+{
+    const QColor rgb = colour.toRgb();
+    return 0.2126 * Linear(rgb.red()) + 0.7152 * Linear(rgb.green()) + 0.0722 * Linear(rgb.blue());
+}
+
+} // namespace
+
+double ContrastRatio(const QColor &a, const QColor &b)
+{
+    const double la = Luminance(a);
+    const double lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+QColor ReadableOn(const QColor &wanted, const QColor &background, double minimum)
+{
+    if (ContrastRatio(wanted, background) >= minimum)
+        return wanted;
+    // Towards white on a dark background, towards black on a light one, keeping the hue.
+    const QColor target = Luminance(background) < 0.18 ? QColor(Qt::white) : QColor(Qt::black);
+    const QColor from = wanted.toRgb();
+    // A colour that had to move goes on to a comfortable margin above the minimum, so that it
+    // reads as well as the desktop's own text rather than barely.
+    const double goal = std::min(minimum + 2.5, ContrastRatio(target, background));
+    for (int step = 1; step <= 40; ++step) {
+        const double t = step / 40.0;
+        const QColor mixed(qRound(from.red() + (target.red() - from.red()) * t),
+                           qRound(from.green() + (target.green() - from.green()) * t),
+                           qRound(from.blue() + (target.blue() - from.blue()) * t));
+        if (ContrastRatio(mixed, background) >= goal)
+            return mixed;
+    }
+    return target;
 }
 
 bool IsModifierKey(int key)

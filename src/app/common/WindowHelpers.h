@@ -2,6 +2,7 @@
 // descriptions is in twips: 15 twips make one pixel at 96 dots per inch.
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <QObject>
 #include <QSize>
@@ -36,17 +37,28 @@ void WaitMilliseconds(int milliseconds);
 // controls.
 void SetTabStops(const QList<int> &widths, QWidget *control);
 
-// Labels that show a changing value (a reading, a count, a date, a device). A screen reader
-// hears a label's accessible name in place of its text, so a value label carries its caption
-// as the name and the text it shows as the accessible description. Give the caption once with
+// Labels that show a changing value (a reading, a count, a date, a device). Screen readers speak
+// a label's accessible name (and, for the focused control, every change of it), never its
+// description, so a value label's name is its caption followed by the value it shows: "mV
+// channel 1: 72.8", or the caption alone while it shows nothing. Give the caption once with
 // MakeValueLabel and change the text only through SetValueText, never with setText.
 //
 // The label shows plain text from then on: a value typed by the user ("<b>7") stays as typed.
 void MakeValueLabel(QLabel *label, const QString &caption);
-// Shows `text` and tells assistive technology about it (only when it changed). When `text` is
-// the value shortened to fit the label, `fullValue` is the whole value, which a screen reader
-// then hears in its place.
+// Shows `text` and renews the name, only when the value heard changed: a read tick that shows
+// the same value again sends assistive technology nothing. When `text` is the value shortened
+// to fit the label, `fullValue` is the whole value, which a screen reader then hears in its
+// place.
 void SetValueText(QLabel *label, const QString &text, const QString &fullValue = {});
+// The name a value label with that caption has while it shows `value`.
+QString ValueName(const QString &caption, const QString &value);
+
+// Contrast of two colours as the usual accessibility guidelines measure it (1 to 21).
+double ContrastRatio(const QColor &a, const QColor &b);
+// `wanted` where it reaches `minimum` against `background`; otherwise the same hue made lighter
+// (on a dark background) or darker (on a light one) until it reaches a margin above it (7:1
+// for the usual 4.5:1).
+QColor ReadableOn(const QColor &wanted, const QColor &background, double minimum = 4.5);
 
 // Shift, Ctrl, Alt, AltGr, Meta, Super or Caps Lock: pressed alone they type nothing (Alt
 // alone starts an access key), so they never clear a box's typing prompt.
