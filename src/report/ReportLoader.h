@@ -8,6 +8,7 @@
 #include "measurefile/MeasureHead.h"
 #include "report/ReportState.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -82,14 +83,19 @@ public:
 private:
     enum class Phase { Title, Head, Body };
 
+    // The records, from the line after the head on; `taken` counts the step's lines so far.
+    LoadStatus BodyStep(const QElapsedTimer &clock, int milliseconds, int taken);
+    LoadStatus EndOfReading();
     // One line each; false when the load cannot go on (Error() set).
     void TakeTitleLine(QByteArrayView line);
     bool TakeHeadLine(QByteArrayView line);
-    bool TakeBodyLine(QByteArrayView line);
+    void TakeSeparator();
     bool Add(QByteArrayView line);
-    // Add for a line known not to be a separator.
+    // Add for a line known not to be a separator: a full load keeps its place in the file, an
+    // update (a few records at the end) a copy.
     bool AddText(QByteArrayView line);
     void EndHead();
+    static QString PageFull();
 
     ReportState &report_;
     measure::LineReader reader_;
