@@ -250,6 +250,14 @@ int ReportLoader::Percent() const
     return static_cast<int>(std::min<qint64>(100, characters_ * 100 / reader_.Size()));
 }
 
+QString ReportLoader::StatusAfterLoad(const ReportState &report, bool atEnd)
+{
+    const QStringList gaps = report.ShownGaps.Texts(atEnd);
+    if (gaps.isEmpty())
+        return QStringLiteral("Ready");
+    return QStringLiteral("Ready - ") + gaps.join(QStringLiteral("; ")) + QLatin1Char('.');
+}
+
 QString ReportLoader::ProgressText(int percent)
 {
     return QStringLiteral("Loading data, ") + QString::number(percent) +

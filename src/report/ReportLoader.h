@@ -79,6 +79,10 @@ public:
     qint64 Position() const { return reader_.BytesRead(); }
     // Record lines ("Record " + number + TAB) read, the head's last line included.
     qint64 RecordLines() const { return recordLines_; }
+    // The status line after the load (`atEnd`: it read to the file's end): "Ready", followed
+    // by the torn and unnumbered records that the shown file's pages hold, as the CSV export
+    // names them.
+    static QString StatusAfterLoad(const ReportState &report, bool atEnd);
 
 private:
     enum class Phase { Title, Head, Body };
