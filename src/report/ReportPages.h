@@ -195,7 +195,7 @@ private:
     size_t used_ = BlockSize; // of the last block
 };
 
-// Pages 0..LastPage; page 0 always exists.
+// Pages 0..LastPage; page 0 always exists. A page stays in its set (a copy of it may leave).
 class PageSet
 {
 public:
@@ -210,7 +210,13 @@ public:
     }
     PageSet &operator=(const PageSet &other);
     PageSet(PageSet &&) noexcept = default;
-    PageSet &operator=(PageSet &&) noexcept = default;
+    PageSet &operator=(PageSet &&other) noexcept
+    {
+        // The pages go before the memory their indexes lie in.
+        pages_ = std::move(other.pages_);
+        indexMemory_ = std::move(other.indexMemory_);
+        return *this;
+    }
 
     int LastPage() const { return static_cast<int>(pages_.size()) - 1; }
     int PageCount() const { return static_cast<int>(pages_.size()); }

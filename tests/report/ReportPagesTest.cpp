@@ -218,5 +218,34 @@ TEST(PageSet, ASeparatorEndsThePageOnlyPastTheLimit)
     EXPECT_TRUE(pages.Last().IsEmpty());
 }
 
+// The later pages' indexes lie in memory of the set's own: a copy, a move and a reset of the
+// set each leave every page with its lines (the sanitizers watch the memory).
+TEST(PageSet, CopiedMovedAndResetSetsKeepTheirPagesLines)
+{
+    const auto filled = [] {
+        PageSet pages;
+        for (int p = 0; p < 12; ++p) {
+            if (p > 0)
+                pages.AddPage();
+            for (int i = 0; i <= PageLineLimit; ++i)
+                pages.Last().AppendText(QByteArray::number(p * 100000 + i));
+        }
+        return pages;
+    };
+    PageSet moved = filled();
+    PageSet copy = moved;
+    moved = filled();
+    PageSet other = filled();
+    other = copy;
+    copy.Reset();
+    for (const PageSet *set : {&moved, &other}) {
+        ASSERT_EQ(set->PageCount(), 12);
+        for (int p = 0; p < 12; ++p)
+            EXPECT_EQ(set->At(p).Bytes(PageLineLimit),
+                      QByteArray::number(p * 100000 + PageLineLimit));
+    }
+    EXPECT_EQ(copy.PageCount(), 1);
+}
+
 } // namespace
 } // namespace korvalen::report
