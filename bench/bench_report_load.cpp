@@ -1,9 +1,18 @@
-// The report's load of a large measurement file (100,000 records of 4 channels, about 800,000
-// lines) into list pages, without the window, against a baseline that only reads the same
-// file in the same blocks and counts its lines with memchr. The loader's counters give both
-// times (the best of the runs), their ratio (goal: at most 3), and the memory the pages add
-// as a multiple of the file's size (goal: at most 3). The CSV export of the same file is
-// measured against the same baseline and the loader, run for run.
+// The report's load of a large measurement file into list pages, without the window, against
+// a baseline that only reads the same file in blocks and counts its lines with memchr, the file
+// in the page cache for both.
+//
+// BM_FirstOpen is what a user gets from the first open in a fresh program: every open, and
+// every baseline count, runs in a process forked for it alone, so that no open finds memory an
+// earlier one touched. The two run in turn, and the counters are medians: the loader's and the
+// baseline's times, the ratio of each pair (goal: at most 3), the peak resident memory the
+// open adds and the bytes the pages hold, each as a multiple of the file's size (goal: at most
+// 1.2). 100,000 records of 4 channels make about 55 MB, 1,000,000 about 550 MB. Each size runs
+// twice: with the transparent huge pages the system offers, and with them refused to the child
+// (as on a system that has them off, or whose memory is too fragmented to give any).
+//
+// The CSV export of the 100,000-record file is measured against the same baseline and the
+// loader, run for run, in this process.
 #include "GeneratedFile.h"
 #include "measurefile/CsvExport.h"
 #include "report/ReportLoader.h"
@@ -15,11 +24,20 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <limits>
+#include <map>
 #include <memory>
+#include <string>
+#include <sys/wait.h>
+
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -33,16 +51,19 @@ struct LargeFile
     qint64 size = 0;
 };
 
-const LargeFile &File()
+// The made-up file of `records` records, written once per run of the benchmarks.
+const LargeFile &File(int records = 100000)
 {
-    static const std::unique_ptr<LargeFile> file = [] {
-        auto f = std::make_unique<LargeFile>();
-        f->path = f->dir.filePath(QStringLiteral("large.4ch"));
-        generated::FileOptions options; // 100,000 records, 4 channels
-        generated::WriteFile(f->path, options);
-        f->size = QFile(f->path).size();
-        return f;
-    }();
+    static std::map<int, std::unique_ptr<LargeFile>> files;
+    std::unique_ptr<LargeFile> &file = files[records];
+    if (!file) {
+        file = std::make_unique<LargeFile>();
+        file->path = file->dir.filePath(QStringLiteral("large.4ch"));
+        generated::FileOptions options; // 4 channels
+        options.Records = records;
+        generated::WriteFile(file->path, options);
+        file->size = QFile(file->path).size();
+    }
     return *file;
 }
 
@@ -67,18 +88,30 @@ qint64 CountLines(const QString &path)
     return lines;
 }
 
-qint64 ResidentBytes()
+// A figure of /proc/self/status in bytes ("VmRSS", "VmHWM"); -1 when it cannot be read.
+qint64 StatusBytes(const char *key)
 {
-    std::ifstream statm("/proc/self/statm");
-    long pages = 0;
-    long resident = 0;
-    statm >> pages >> resident;
-    return static_cast<qint64>(resident) * sysconf(_SC_PAGESIZE);
+    std::ifstream status("/proc/self/status");
+    const std::string prefix = std::string(key) + ':';
+    for (std::string line; std::getline(status, line);) {
+        if (line.compare(0, prefix.size(), prefix) == 0)
+            return std::stoll(line.substr(prefix.size())) * 1024;
+    }
+    return -1;
 }
 
 double Seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
 }
 
 void Load(ReportState &report, const QString &path)
@@ -88,6 +121,50 @@ void Load(ReportState &report, const QString &path)
         return;
     while (loader.Step(std::numeric_limits<int>::max()) == report::LoadStatus::Running) {
     }
+}
+
+// What one fresh process measured of its work.
+struct Sample
+{
+    double Seconds = -1;      // negative: the child failed
+    double ResidentAdded = 0; // peak resident bytes over those before the work
+    double PagesBytes = 0;
+};
+
+// Runs `work` in a child process forked for it, which times it and reports through a pipe.
+template <class Work> Sample InFreshProcess(bool hugePages, Work work)
+{
+    Sample sample;
+    int fds[2];
+    if (::pipe(fds) != 0)
+        return sample;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(fds[0]);
+#ifdef __linux__
+        if (!hugePages)
+            ::prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+#else
+        (void)hugePages;
+#endif
+        Sample measured;
+        const qint64 before = StatusBytes("VmRSS");
+        const Clock::time_point start = Clock::now();
+        measured.PagesBytes = work();
+        measured.Seconds = Seconds(Clock::now() - start);
+        measured.ResidentAdded = static_cast<double>(StatusBytes("VmHWM") - before);
+        const bool written = ::write(fds[1], &measured, sizeof measured) == sizeof measured;
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(fds[1]);
+    if (child > 0) {
+        if (::read(fds[0], &sample, sizeof sample) != sizeof sample)
+            sample = Sample{};
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    ::close(fds[0]);
+    return sample;
 }
 
 void BM_CountLinesBaseline(benchmark::State &state)
@@ -101,45 +178,55 @@ void BM_CountLinesBaseline(benchmark::State &state)
 }
 BENCHMARK(BM_CountLinesBaseline)->Unit(benchmark::kMillisecond);
 
-void BM_LoadPages(benchmark::State &state)
+void BM_FirstOpen(benchmark::State &state)
 {
-    const LargeFile &file = File();
-    double best = std::numeric_limits<double>::max();
-    double pagesBytes = 0;
-    double residentAdded = 0;
-    bool measured = false;
+    const LargeFile &file = File(static_cast<int>(state.range(0)));
+    const bool hugePages = state.range(1) != 0;
+    state.SetLabel(hugePages ? "huge pages as the system offers" : "huge pages refused");
+    const QString path = file.path;
+    std::vector<double> loader, baseline, ratio, resident, pages;
     for (auto _ : state) {
-        const qint64 before = ResidentBytes();
-        const Clock::time_point start = Clock::now();
-        auto report = std::make_unique<ReportState>();
-        Load(*report, file.path);
-        best = std::min(best, Seconds(Clock::now() - start));
-        if (!measured) {
-            measured = true;
-            residentAdded = static_cast<double>(ResidentBytes() - before);
-            pagesBytes = static_cast<double>(report->Pages.ByteSize());
+        const Sample count = InFreshProcess(hugePages, [&] {
+            benchmark::DoNotOptimize(CountLines(path));
+            return 0.0;
+        });
+        const Sample open = InFreshProcess(hugePages, [&] {
+            ReportState report;
+            Load(report, path);
+            return static_cast<double>(report.Pages.ByteSize());
+        });
+        if (count.Seconds < 0 || open.Seconds < 0) {
+            state.SkipWithError("a child process failed");
+            break;
         }
-        state.PauseTiming();
-        report.reset();
-        state.ResumeTiming();
-    }
-    // The baseline as often, in the same run, best time kept likewise.
-    double baseline = std::numeric_limits<double>::max();
-    for (int i = 0; i < std::max<int>(3, static_cast<int>(state.iterations())); ++i) {
-        const Clock::time_point start = Clock::now();
-        benchmark::DoNotOptimize(CountLines(file.path));
-        baseline = std::min(baseline, Seconds(Clock::now() - start));
+        state.SetIterationTime(open.Seconds);
+        loader.push_back(open.Seconds);
+        baseline.push_back(count.Seconds);
+        ratio.push_back(open.Seconds / count.Seconds);
+        resident.push_back(open.ResidentAdded);
+        pages.push_back(open.PagesBytes);
     }
     const double size = static_cast<double>(file.size);
-    state.counters["loader_ms"] = best * 1000.0;
-    state.counters["baseline_ms"] = baseline * 1000.0;
-    state.counters["ratio"] = best / baseline;
+    state.counters["loader_ms"] = Median(loader) * 1000.0;
+    state.counters["baseline_ms"] = Median(baseline) * 1000.0;
+    state.counters["ratio"] = Median(ratio);
     state.counters["file_MB"] = size / 1e6;
-    state.counters["rss_x_file"] = residentAdded / size;
-    state.counters["pages_x_file"] = pagesBytes / size;
+    state.counters["rss_x_file"] = Median(resident) / size;
+    state.counters["pages_x_file"] = Median(pages) / size;
     state.SetBytesProcessed(state.iterations() * file.size);
 }
-BENCHMARK(BM_LoadPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstOpen)
+    ->Args({100000, 1})
+    ->Args({100000, 0})
+    ->Iterations(9)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FirstOpen)
+    ->Args({1000000, 1})
+    ->Args({1000000, 0})
+    ->Iterations(5)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 // The CSV export, streamed: the conversion alone (into a sink that drops the bytes) and the
 // whole export with its write, sync and rename, each timed, the best of the runs; then the

@@ -51,30 +51,6 @@ QString Native(const QString &path)
     return QDir::toNativeSeparators(path);
 }
 
-// How a message quotes the start of a line it cannot read: at most 40 characters, control
-// characters as "?", so that the message stays one line.
-QString Quoted(QByteArrayView line)
-{
-    QString text = FromCp1252(line.first(std::min<qsizetype>(line.size(), 40)).toByteArray());
-    for (QChar &c : text) {
-        if (c.unicode() < 0x20 || (c.unicode() >= 0x7F && c.unicode() < 0xA0))
-            c = QLatin1Char('?');
-    }
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
-// "3, 7 and 12", or "3, 7, ... and 990 more": the first few of a list and how many there were.
-QString Listed(const QStringList &named, qint64 count)
-{
-    if (count > named.size())
-        return named.join(QStringLiteral(", ")) +
-               QStringLiteral(" and %1 more").arg(count - named.size());
-    if (named.size() == 1)
-        return named.first();
-    return named.mid(0, named.size() - 1).join(QStringLiteral(", ")) + QStringLiteral(" and ") +
-           named.last();
-}
-
 } // namespace
 
 CsvExporter::CsvExporter(const QString &inPath, CsvLayout layout)
@@ -151,8 +127,6 @@ void CsvExporter::EndReading()
     // A file that ends inside its head still has a table: the header row alone.
     if (phase_ == Phase::Head && !EndHead())
         return;
-    if (inRecord_)
-        TearRecord();
     shrank_ = reader_.BytesRead() < reader_.Size();
     phase_ = Phase::Done;
 }
@@ -259,33 +233,25 @@ bool CsvExporter::EndHead()
 
 void CsvExporter::FeedRecord(QByteArrayView line)
 {
-    if (line.startsWith(RecordPrefix)) {
-        if (inRecord_)
-            TearRecord(); // its end line is missing: it may have been cut anywhere
-        if (!IsRecordLine(line)) {
-            // "Record -2147483649", "Record 1E400": no record number, so no row; the lines up
-            // to the next record are passed over.
-            const qsizetype tab = line.indexOf('\t');
-            if (unnumbered_.size() < NamedGaps)
-                unnumbered_.push_back(Quoted(tab < 0 ? line : line.first(tab)));
-            ++unnumberedCount_;
-            return;
-        }
-        inRecord_ = true;
+    switch (gaps_.Take(line)) {
+    case RecordGaps::Line::RecordStart:
         commentSeen_ = false;
         valuesSeen_ = false;
         valueSeen_.fill(false);
-        number_ = RecordDigits(line).toByteArray();
         time_ = IsoTime(RecordStamp(line));
         comment_.clear();
         return;
-    }
-    if (!inRecord_)
-        return;
-    if (IsSeparator(line)) {
+    case RecordGaps::Line::RecordEnd:
         WriteRecord();
         return;
+    case RecordGaps::Line::Unnumbered: // no record number, so no row
+    case RecordGaps::Line::Separator:
+        return;
+    case RecordGaps::Line::Other:
+        break;
     }
+    if (!gaps_.InRecord())
+        return;
     QByteArrayView comment;
     if (IsCommentLine(line, comment)) {
         // Only the line after the record's first line is its comment; a comment never
@@ -322,24 +288,15 @@ ValueKind CsvExporter::KindOfLine(QByteArrayView line)
     return kind;
 }
 
-void CsvExporter::TearRecord()
-{
-    inRecord_ = false;
-    if (torn_.size() < NamedGaps)
-        torn_.push_back(number_);
-    ++tornCount_;
-}
-
 void CsvExporter::WriteRecord()
 {
-    inRecord_ = false;
     ++records_;
     std::array<std::array<QByteArrayView, MaxChannels>, KindCount> cells{};
     for (int k = 0; k < KindCount; ++k) {
         if (valueSeen_[k])
             SplitFields(values_[k], cells[k]);
     }
-    out_ += number_;
+    out_ += gaps_.Number();
     out_ += separator_;
     out_ += time_;
     out_ += separator_;
@@ -357,9 +314,9 @@ QStringList CsvExporter::Gaps() const
 {
     QStringList gaps;
     if (shrank_) {
-        const QString missing = records_ + tornCount_ > 0
+        const QString missing = records_ + gaps_.TornCount(true) > 0
                                     ? QStringLiteral("the records after record %1 are missing")
-                                          .arg(QString::fromLatin1(number_))
+                                          .arg(QString::fromLatin1(gaps_.Number()))
                                     : QStringLiteral("its records are missing");
         gaps << QStringLiteral("the file became shorter while it was read (it ended at byte %1 of "
                                "%2): %3")
@@ -367,25 +324,15 @@ QStringList CsvExporter::Gaps() const
                     .arg(reader_.Size())
                     .arg(missing);
     }
-    if (tornCount_ > 0) {
-        QStringList numbers;
-        for (const QByteArray &n : torn_)
-            numbers << QString::fromLatin1(n);
-        gaps << (tornCount_ == 1
-                     ? QStringLiteral("record %1 is torn (it has no end line) and is left out")
-                     : QStringLiteral("records %1 are torn (they have no end line) and are left "
-                                      "out"))
-                    .arg(Listed(numbers, tornCount_));
-    }
-    if (unnumberedCount_ > 0) {
-        gaps << (unnumberedCount_ == 1
-                     ? QStringLiteral("the record headed %1 has no valid record number and is "
-                                      "left out")
-                     : QStringLiteral("the records headed %1 have no valid record number and are "
-                                      "left out"))
-                    .arg(Listed(QStringList(unnumbered_.begin(), unnumbered_.end()),
-                                unnumberedCount_));
-    }
+    // The table has no row for either.
+    const auto leftOut = [](qint64 count) {
+        return count == 1 ? QStringLiteral(" and is left out")
+                          : QStringLiteral(" and are left out");
+    };
+    if (const qint64 torn = gaps_.TornCount(true); torn > 0)
+        gaps << gaps_.TornText(true) + leftOut(torn);
+    if (const qint64 unnumbered = gaps_.UnnumberedCount(); unnumbered > 0)
+        gaps << gaps_.UnnumberedText() + leftOut(unnumbered);
     return gaps;
 }
 

@@ -9,6 +9,7 @@
 #include "measurefile/CsvCells.h"
 #include "measurefile/LineReader.h"
 #include "measurefile/MeasureFormat.h"
+#include "measurefile/RecordGaps.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -94,7 +95,6 @@ private:
     void FeedRecord(QByteArrayView line);
     ValueKind KindOfLine(QByteArrayView line);
     void WriteRecord();
-    void TearRecord();
     void EndReading();
     void Fail(const QString &error);
 
@@ -111,11 +111,11 @@ private:
     std::vector<QString> channelLines_; // electrode and sensor rows, applied at the head's end
     std::vector<Column> columns_;
 
+    // Where records begin and end, and what the table lacks of them.
+    RecordGaps gaps_;
     // The record being read.
-    bool inRecord_ = false;
     bool commentSeen_ = false;
     bool valuesSeen_ = false;
-    QByteArray number_;
     QByteArray time_;
     QByteArray comment_;               // already a CSV field
     std::array<QByteArray, 5> values_; // value lines' fields part by kind; empty when missing
@@ -132,12 +132,6 @@ private:
     QByteArray out_;
     qint64 records_ = 0;
 
-    // What the table lacks: the first few of each, and how many there were.
-    static constexpr std::size_t NamedGaps = 10;
-    std::vector<QByteArray> torn_; // record numbers
-    qint64 tornCount_ = 0;
-    std::vector<QString> unnumbered_; // the first lines' beginnings
-    qint64 unnumberedCount_ = 0;
     bool shrank_ = false;
 };
 

@@ -60,6 +60,7 @@ void Report::ViewFile(const QString &path)
 void Report::ResetPages()
 {
     R.Pages.Reset();
+    R.ShownGaps = {};
     R.TextPage = 0;
     R.GraphPage = 0;
     R.ShownBytes = 0;
@@ -173,7 +174,8 @@ void Report::EndLoad(report::LoadStatus status)
             AfterFullLoad(QString());
         return;
     case report::LoadStatus::Stopped:
-        SetStatus(QStringLiteral("Ready"));
+        // The record being read when the load stopped may be whole in the file.
+        SetStatus(report::ReportLoader::StatusAfterLoad(R, false));
         R.ReportLoading = false;
         AfterFullLoad(QString());
         return;
@@ -190,6 +192,8 @@ void Report::EndLoad(report::LoadStatus status)
     graph.SetScrollRange(true);
     R.ReportLoading = false;
     state_.Recording.UnflushedRecords = false;
+    // The records added may have ended one that the last load found torn.
+    SetStatus(report::ReportLoader::StatusAfterLoad(R, true));
     AfterUpdateLoad();
 }
 
@@ -211,7 +215,7 @@ void Report::FinishFullLoad()
                                 "what was read.")
                      .arg(name);
     QTimer::singleShot(FinalPause, this, [this, notice] {
-        SetStatus(QStringLiteral("Ready"));
+        SetStatus(report::ReportLoader::StatusAfterLoad(R, true));
         R.ReportLoading = false;
         // Only a load that follows a flush has every record: one opened with "&Open" may
         // leave records waiting in the temporary file.

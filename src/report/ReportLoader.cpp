@@ -15,7 +15,7 @@ namespace {
 // A graph of an ordinary file is drawn as soon as this many records are in.
 constexpr int EarlyDrawRecords = 51;
 // The clock is read once every so many lines.
-constexpr int ClockEvery = 64;
+constexpr int ClockEvery = 256;
 
 QString Decode(QByteArrayView line)
 {
@@ -27,7 +27,7 @@ QString Decode(QByteArrayView line)
 ReportLoader::ReportLoader(ReportState &report, const QString &path, LoadOptions options,
                            LoadHooks hooks)
     : report_(report)
-    , reader_(path, measure::LineReader::Blocks::Keep)
+    , reader_(path)
     , options_(options)
     , hooks_(std::move(hooks))
     , phase_(options.Progress ? Phase::Title : Phase::Body)
@@ -40,8 +40,10 @@ bool ReportLoader::Open()
         error_ = reader_.Error();
         return false;
     }
-    if (options_.Progress)
+    if (options_.Progress) {
         report_.PageRecordCount = 0;
+        report_.ShownGaps = {};
+    }
     return true;
 }
 
@@ -50,7 +52,8 @@ LoadStatus ReportLoader::Step(int milliseconds)
     QElapsedTimer clock;
     clock.start();
     QByteArrayView line;
-    for (int taken = 1;; ++taken) {
+    int taken = 1;
+    for (; phase_ != Phase::Body; ++taken) {
         if (stopRequest_ && options_.Progress) {
             if (phase_ == Phase::Head)
                 EndHead();
@@ -59,34 +62,95 @@ LoadStatus ReportLoader::Step(int milliseconds)
         if (!reader_.Next(line)) {
             if (reader_.Paused()) // inside a line without an end: let the window breathe
                 return LoadStatus::Running;
-            if (!reader_.Error().isEmpty()) {
-                error_ = reader_.Error();
-                return LoadStatus::Failed;
-            }
-            if (phase_ != Phase::Body && options_.Progress)
+            if (!reader_.Error().isEmpty())
+                return EndOfReading();
+            if (options_.Progress)
                 EndHead();
             return LoadStatus::Finished;
         }
         characters_ += line.size();
-        bool ok = true;
-        switch (phase_) {
-        case Phase::Title:
+        if (phase_ == Phase::Title)
             TakeTitleLine(line);
-            break;
-        case Phase::Head:
-            ok = TakeHeadLine(line);
-            break;
-        case Phase::Body:
-            ok = TakeBodyLine(line);
-            break;
-        }
-        if (!ok)
+        else if (!TakeHeadLine(line))
             return LoadStatus::Failed;
         if (options_.StepLineLimit > 0 && taken >= options_.StepLineLimit)
             return LoadStatus::Running;
         if (taken % ClockEvery == 0 && clock.elapsed() >= milliseconds)
             return LoadStatus::Running;
     }
+    return BodyStep(clock, milliseconds, taken);
+}
+
+LoadStatus ReportLoader::EndOfReading()
+{
+    if (reader_.Error().isEmpty())
+        return LoadStatus::Finished;
+    error_ = reader_.Error();
+    return LoadStatus::Failed;
+}
+
+LoadStatus ReportLoader::BodyStep(const QElapsedTimer &clock, int milliseconds, int taken)
+{
+    // The records are all but a few lines of a file: their loop keeps what it uses at hand.
+    ReportState &r = report_;
+    measure::RecordGaps &gaps = r.ShownGaps;
+    const measure::OpenedFileRef &file = reader_.File();
+    const bool progress = options_.Progress;
+    // Between the steps the window may have added lines (a record that arrived).
+    bool pageEnded = r.Pages.PageEnded();
+    Page *page = &r.Pages.Last();
+    qint64 characters = 0;
+    QByteArrayView line;
+    LoadStatus status = LoadStatus::Running;
+    for (;; ++taken) {
+        if (stopRequest_ && progress) {
+            status = LoadStatus::Stopped;
+            break;
+        }
+        if (!reader_.Next(line)) {
+            // Paused: inside a line without an end, so let the window breathe.
+            if (!reader_.Paused())
+                status = EndOfReading();
+            break;
+        }
+        characters += line.size();
+        // The page is begun with the line after the separator that ended the one before, so
+        // that a file that ends there leaves no empty page behind.
+        if (pageEnded) {
+            pageEnded = false;
+            r.Pages.AddPage();
+            page = &r.Pages.Last();
+            if (progress)
+                r.PageRecordCount = 0;
+        }
+        switch (gaps.Take(line)) {
+        case measure::RecordGaps::Line::RecordEnd:
+        case measure::RecordGaps::Line::Separator:
+            TakeSeparator();
+            page = &r.Pages.Last();
+            pageEnded = r.Pages.PageEnded();
+            break;
+        case measure::RecordGaps::Line::RecordStart:
+            ++recordLines_;
+            [[fallthrough]];
+        case measure::RecordGaps::Line::Unnumbered:
+        case measure::RecordGaps::Line::Other:
+            if (progress ? page->AppendFromFile(reader_.LineStart(), line.size(), file)
+                         : page->AppendText(line))
+                break;
+            error_ = PageFull();
+            status = LoadStatus::Failed;
+            break;
+        }
+        if (status != LoadStatus::Running)
+            break;
+        if (options_.StepLineLimit > 0 && taken >= options_.StepLineLimit)
+            break;
+        if (taken % ClockEvery == 0 && clock.elapsed() >= milliseconds)
+            break;
+    }
+    characters_ += characters;
+    return status;
 }
 
 void ReportLoader::TakeTitleLine(QByteArrayView line)
@@ -111,7 +175,7 @@ bool ReportLoader::TakeHeadLine(QByteArrayView line)
         return false;
     const QString text = Decode(line);
     if (measure::EndsHead(text)) {
-        if (measure::IsRecordLine(line))
+        if (report_.ShownGaps.Take(line) == measure::RecordGaps::Line::RecordStart)
             ++recordLines_;
         EndHead();
         phase_ = Phase::Body;
@@ -135,21 +199,9 @@ void ReportLoader::EndHead()
     }
 }
 
-bool ReportLoader::TakeBodyLine(QByteArrayView line)
+void ReportLoader::TakeSeparator()
 {
     ReportState &r = report_;
-    // The page is begun with the line after the separator that ended the one before, so that
-    // a file that ends there leaves no empty page behind.
-    if (r.Pages.PageEnded()) {
-        r.Pages.AddPage();
-        if (options_.Progress)
-            r.PageRecordCount = 0;
-    }
-    if (line.size() < 4 || line[0] != '-' || !measure::IsSeparator(line)) {
-        if (line.size() > 8 && line[0] == 'R' && measure::IsRecordLine(line))
-            ++recordLines_;
-        return AddText(line);
-    }
     if (options_.Progress) {
         ++r.PageRecordCount;
         if (r.GraphPage == r.LastPage()) {
@@ -165,7 +217,6 @@ bool ReportLoader::TakeBodyLine(QByteArrayView line)
     }
     // The separator stays on the page it ends.
     r.Pages.Last().AppendSeparator();
-    return true;
 }
 
 bool ReportLoader::Add(QByteArrayView line)
@@ -178,10 +229,17 @@ bool ReportLoader::Add(QByteArrayView line)
 
 bool ReportLoader::AddText(QByteArrayView line)
 {
-    if (report_.Pages.Last().AppendShared(line, reader_.CurrentBlock()))
+    Page &page = report_.Pages.Last();
+    if (options_.Progress ? page.AppendFromFile(reader_.LineStart(), line.size(), reader_.File())
+                          : page.AppendText(line))
         return true;
-    error_ = QStringLiteral("The list page cannot hold more lines.");
+    error_ = PageFull();
     return false;
+}
+
+QString ReportLoader::PageFull()
+{
+    return QStringLiteral("The list page cannot hold more lines.");
 }
 
 int ReportLoader::Percent() const
@@ -190,6 +248,14 @@ int ReportLoader::Percent() const
         return 0;
     // Line ends are not counted, so the figure stays below 100 until the load is done.
     return static_cast<int>(std::min<qint64>(100, characters_ * 100 / reader_.Size()));
+}
+
+QString ReportLoader::StatusAfterLoad(const ReportState &report, bool atEnd)
+{
+    const QStringList gaps = report.ShownGaps.Texts(atEnd);
+    if (gaps.isEmpty())
+        return QStringLiteral("Ready");
+    return QStringLiteral("Ready - ") + gaps.join(QStringLiteral("; ")) + QLatin1Char('.');
 }
 
 QString ReportLoader::ProgressText(int percent)

@@ -8,6 +8,7 @@
 #include "measurefile/MeasureHead.h"
 #include "report/ReportState.h"
 
+#include <QElapsedTimer>
 #include <QString>
 
 #include <functional>
@@ -78,18 +79,27 @@ public:
     qint64 Position() const { return reader_.BytesRead(); }
     // Record lines ("Record " + number + TAB) read, the head's last line included.
     qint64 RecordLines() const { return recordLines_; }
+    // The status line after the load (`atEnd`: it read to the file's end): "Ready", followed
+    // by the torn and unnumbered records that the shown file's pages hold, as the CSV export
+    // names them.
+    static QString StatusAfterLoad(const ReportState &report, bool atEnd);
 
 private:
     enum class Phase { Title, Head, Body };
 
+    // The records, from the line after the head on; `taken` counts the step's lines so far.
+    LoadStatus BodyStep(const QElapsedTimer &clock, int milliseconds, int taken);
+    LoadStatus EndOfReading();
     // One line each; false when the load cannot go on (Error() set).
     void TakeTitleLine(QByteArrayView line);
     bool TakeHeadLine(QByteArrayView line);
-    bool TakeBodyLine(QByteArrayView line);
+    void TakeSeparator();
     bool Add(QByteArrayView line);
-    // Add for a line known not to be a separator.
+    // Add for a line known not to be a separator: a full load keeps its place in the file, an
+    // update (a few records at the end) a copy.
     bool AddText(QByteArrayView line);
     void EndHead();
+    static QString PageFull();
 
     ReportState &report_;
     measure::LineReader reader_;

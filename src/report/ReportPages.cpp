@@ -4,8 +4,14 @@
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+
+#ifdef __linux__
+#include <sys/mman.h>
+#endif
 
 namespace korvalen::report {
 
@@ -33,7 +39,6 @@ bool StartsWithNoCase(QByteArrayView line, QByteArrayView prefix)
 
 Page::Page(const Page &other)
     : chunks_(other.chunks_)
-    , lineBytes_(other.lineBytes_)
     , index_(other.index_)
 {
 }
@@ -43,7 +48,6 @@ Page &Page::operator=(const Page &other)
     if (this != &other) {
         chunks_ = other.chunks_;
         ownUsed_ = -1;
-        lineBytes_ = other.lineBytes_;
         index_ = other.index_;
     }
     return *this;
@@ -54,8 +58,37 @@ QByteArrayView Page::Bytes(qsizetype i) const
     const Entry &e = index_[static_cast<size_t>(i)];
     if (e.length == SeparatorMark)
         return ShownSeparator;
-    const char *chunk = chunks_[e.start >> OffsetBits].get();
-    return QByteArrayView(chunk + (e.start & ((1u << OffsetBits) - 1)), e.length);
+    const size_t n = e.start >> OffsetBits;
+    const Chunk &chunk = *chunks_[n];
+    const qsizetype offset = e.start & ((1u << OffsetBits) - 1);
+    if (offset + e.length > chunk.ready)
+        ReadPiece(chunk, n + 1 == chunks_.size());
+    return QByteArrayView(chunk.bytes.get() + offset, e.length);
+}
+
+void Page::ReadPiece(const Chunk &chunk, bool last) const
+{
+    // All that the piece's lines take so far, in one read. The last piece of a page may
+    // still grow while the page is loaded: it gets room for all it can take at once.
+    const qsizetype want = chunk.size;
+    if (want > chunk.capacity) {
+        const qsizetype capacity = last ? std::max(want, FilePieceSize + MaxShownLine) : want;
+        std::unique_ptr<char[]> grown(new char[static_cast<size_t>(capacity)]);
+        if (chunk.ready > 0)
+            std::memcpy(grown.get(), chunk.bytes.get(), static_cast<size_t>(chunk.ready));
+        if (chunk.bytes) {
+            chunk.outgrown.push_back(std::move(chunk.bytes));
+            chunk.outgrownBytes += chunk.capacity;
+        }
+        chunk.bytes = std::move(grown);
+        chunk.capacity = capacity;
+    }
+    const qint64 got = chunk.file->ReadAt(chunk.bytes.get() + chunk.ready, want - chunk.ready,
+                                          chunk.from + chunk.ready);
+    // Whatever the file no longer holds (it was cut short under the page) reads as blanks.
+    const qsizetype filled = chunk.ready + static_cast<qsizetype>(std::max<qint64>(got, 0));
+    std::memset(chunk.bytes.get() + filled, ' ', static_cast<size_t>(want - filled));
+    chunk.ready = want;
 }
 
 QString Page::Line(qsizetype i) const
@@ -79,17 +112,33 @@ bool Page::AppendText(QByteArrayView line)
     if (ownUsed_ < 0 || ownUsed_ + length > OwnChunkSize) {
         if (chunks_.size() >= MaxChunks)
             return false;
-        chunks_.emplace_back(new char[static_cast<size_t>(OwnChunkSize)]);
+        auto own = std::make_shared<Chunk>();
+        own->bytes.reset(new char[static_cast<size_t>(OwnChunkSize)]);
+        own->size = own->ready = own->capacity = OwnChunkSize;
+        chunks_.push_back(std::move(own));
         ownUsed_ = 0;
     }
-    std::memcpy(chunks_.back().get() + ownUsed_, line.data(), static_cast<size_t>(length));
+    std::memcpy(chunks_.back()->bytes.get() + ownUsed_, line.data(), static_cast<size_t>(length));
     const qsizetype offset = ownUsed_;
     ownUsed_ += length;
     return AddEntry(chunks_.size() - 1, offset, length);
 }
 
+bool Page::AddFilePiece(qint64 offset, const measure::OpenedFileRef &file)
+{
+    if (chunks_.size() >= MaxChunks)
+        return false;
+    auto piece = std::make_shared<Chunk>();
+    piece->file = file;
+    piece->from = offset;
+    chunks_.push_back(std::move(piece));
+    ownUsed_ = -1;
+    return true;
+}
+
 void Page::AppendSeparator()
 {
+    Reserve();
     index_.push_back(Entry{0, SeparatorMark});
 }
 
@@ -97,8 +146,8 @@ void Page::Clear()
 {
     chunks_ = {};
     ownUsed_ = -1;
-    lineBytes_ = 0;
-    index_ = {};
+    index_.clear();
+    index_.shrink_to_fit();
 }
 
 qsizetype Page::FindPrefix(QByteArrayView prefix, qsizetype from) const
@@ -118,7 +167,10 @@ qsizetype Page::FindRecord(qint64 number, qsizetype from) const
 
 qsizetype Page::ByteSize() const
 {
-    return lineBytes_ + static_cast<qsizetype>(index_.capacity() * sizeof(Entry));
+    qsizetype held = static_cast<qsizetype>(index_.capacity() * sizeof(Entry));
+    for (const std::shared_ptr<Chunk> &chunk : chunks_)
+        held += chunk->capacity + chunk->outgrownBytes;
+    return held;
 }
 
 PageRange GetPageRange(const Page &page)
@@ -153,9 +205,59 @@ QString ColumnHead(int channels)
     return measure::ColumnLine(QString(), captions);
 }
 
+IndexMemory::~IndexMemory()
+{
+    for (void *block : blocks_)
+        std::free(block);
+}
+
+void *IndexMemory::do_allocate(size_t bytes, size_t alignment)
+{
+    if (!InBlocks(bytes) || alignment > alignof(std::max_align_t))
+        return std::pmr::new_delete_resource()->allocate(bytes, alignment);
+    bytes = (bytes + 63) & ~size_t(63);
+    if (used_ + bytes > BlockSize) {
+        void *block = std::aligned_alloc(BlockSize, BlockSize);
+        if (!block)
+            throw std::bad_alloc();
+#ifdef __linux__
+        madvise(block, BlockSize, MADV_HUGEPAGE);
+#endif
+        blocks_.push_back(block);
+        used_ = 0;
+    }
+    void *p = static_cast<char *>(blocks_.back()) + used_;
+    used_ += bytes;
+    return p;
+}
+
+void IndexMemory::do_deallocate(void *p, size_t bytes, size_t alignment)
+{
+    if (!InBlocks(bytes) || alignment > alignof(std::max_align_t))
+        std::pmr::new_delete_resource()->deallocate(p, bytes, alignment);
+}
+
+PageSet &PageSet::operator=(const PageSet &other)
+{
+    if (this != &other) {
+        pages_ = {};
+        indexMemory_.reset();
+        pages_ = other.pages_;
+    }
+    return *this;
+}
+
+void PageSet::AddPage()
+{
+    if (!indexMemory_)
+        indexMemory_ = std::make_unique<IndexMemory>();
+    pages_.emplace_back(indexMemory_.get());
+}
+
 void PageSet::Reset()
 {
     pages_.clear();
+    indexMemory_.reset();
     pages_.emplace_back();
 }
 

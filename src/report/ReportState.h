@@ -3,6 +3,7 @@
 // the list pages and the graph's place in them. One instance, owned by the application state.
 #pragma once
 
+#include "measurefile/RecordGaps.h"
 #include "report/ReportPages.h"
 
 #include <QByteArray>
@@ -65,6 +66,8 @@ struct ReportState
 
     // Bytes of the shown file that the pages hold: an update reads on from here.
     qint64 ShownBytes = 0;
+    // The torn and unnumbered records among them; an update goes on from here too.
+    measure::RecordGaps ShownGaps;
     // The shown file as it was when its full load began.
     FileIdentity ShownIdentity;
     // The channels the shown file's head carries (its "Channel :" row), at most the variant's;

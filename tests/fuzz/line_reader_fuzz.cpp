@@ -1,5 +1,6 @@
 // The measurement-file reader over a real file of arbitrary bytes: it hands out exactly the
-// file's lines (line ends dropped, an overlong line cut at its limit), pauses only inside an
+// file's lines (line ends dropped, an overlong line cut at its limit) with the places they
+// begin at, which read the same again through the opened file, pauses only inside an
 // overlong line's rest, counts every byte, and ends cleanly. Inputs that begin with 0xFF are
 // recipes for long runs (FuzzSupport.h), so that lines around the one-megabyte block and line
 // limits are reached.
@@ -42,6 +43,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             continue;
         }
         FUZZ_CHECK(at < bytes.size(), QStringLiteral("a line more than the file holds"));
+        FUZZ_CHECK(reader.LineStart() == at, QStringLiteral("line %1 begins at %2, said %3")
+                                                 .arg(count)
+                                                 .arg(at)
+                                                 .arg(reader.LineStart()));
+        if (count % 64 == 0) {
+            QByteArray again(line.size(), '\0');
+            FUZZ_CHECK(reader.File()->ReadAt(again.data(), again.size(), at) == line.size() &&
+                           again == line,
+                       QStringLiteral("line %1 reads otherwise at its place").arg(count));
+        }
         const qsizetype end = bytes.indexOf('\n', at);
         QByteArrayView want = QByteArrayView(bytes).sliced(at, (end < 0 ? bytes.size() : end) - at);
         at = end < 0 ? bytes.size() : end + 1;

@@ -384,7 +384,7 @@ void CheckAppend(const Input &in, const Model &whole, const Head &head, LoadOpti
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     Input in;
-    in.bytes = Expand(data, size, LineReader::KeptBlockSize + LineReader::MaxLineLength + 4096);
+    in.bytes = Expand(data, size, 2 * LineReader::BlockSize + LineReader::MaxLineLength + 4096);
     // Three full pages at most, so that every input runs in a fraction of a second.
     KeepLines(in.bytes, 3 * (PageLineLimit + 1000));
     in.path = ScratchFile(QStringLiteral("report.4ch"));

@@ -1,10 +1,13 @@
 // The report's list pages over the lines of arbitrary bytes: each line kept as the list shows
 // it (a separator as 200 "-", a long line cut), the record range of the page as its first and
 // last record lines give it, and the record and prefix searches finding the first line that
-// begins so. Inputs that begin with 0xFF are recipes for long runs (FuzzSupport.h).
+// begins so. The same lines kept by their places in a file that a reader went through show
+// the same, read in any order, and whatever the file no longer holds shows as blanks. Inputs
+// that begin with 0xFF are recipes for long runs (FuzzSupport.h).
 #include "FuzzSupport.h"
 
 #include "app/common/Cp1252.h"
+#include "measurefile/LineReader.h"
 #include "measurefile/MeasureFormat.h"
 #include "report/ReportPages.h"
 
@@ -100,6 +103,54 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             FUZZ_CHECK(page.FindRecord(n, from) == wantAt,
                        QStringLiteral("record search of %1 from %2").arg(n).arg(from));
         }
+    }
+
+    // The lines by their places in the file, read back from the end first, then cut short
+    // under a second such page.
+    const QString path = ScratchFile(QStringLiteral("pages.4ch"));
+    WriteFile(path, bytes);
+    measure::LineReader reader(path);
+    FUZZ_CHECK(reader.Open(), reader.Error());
+    Page placed;
+    Page cut;
+    std::vector<qint64> starts;
+    QByteArrayView line;
+    for (;;) {
+        if (!reader.Next(line)) {
+            if (reader.Paused())
+                continue;
+            break;
+        }
+        const bool separator = measure::IsSeparator(line);
+        for (Page *p : {&placed, &cut}) {
+            if (separator)
+                p->AppendSeparator();
+            else
+                FUZZ_CHECK(p->AppendFromFile(reader.LineStart(), line.size(), reader.File()),
+                           QStringLiteral("a small page refused a line of the file"));
+        }
+        starts.push_back(reader.LineStart());
+    }
+    FUZZ_CHECK(
+        placed.LineCount() == page.LineCount(),
+        QStringLiteral("%1 lines placed of %2").arg(placed.LineCount()).arg(page.LineCount()));
+    for (qsizetype i = placed.LineCount() - 1; i >= 0; --i)
+        FUZZ_CHECK(placed.Bytes(i) == page.Bytes(i) &&
+                       placed.IsSeparatorAt(i) == page.IsSeparatorAt(i),
+                   QStringLiteral("placed line %1 is shown otherwise").arg(i));
+    const qint64 keep = bytes.size() / 2;
+    QFile::resize(path, keep);
+    for (qsizetype i = 0; i < cut.LineCount(); ++i) {
+        const QByteArrayView shown = cut.Bytes(i);
+        const QByteArrayView whole = page.Bytes(i);
+        const qint64 start = starts[static_cast<size_t>(i)];
+        const qsizetype kept = page.IsSeparatorAt(i)
+                                   ? whole.size()
+                                   : std::clamp<qsizetype>(keep - start, 0, whole.size());
+        FUZZ_CHECK(
+            shown.size() == whole.size() && shown.first(kept) == whole.first(kept) &&
+                shown.sliced(kept) == QByteArray(whole.size() - kept, ' '),
+            QStringLiteral("line %1 of the file cut at %2 is shown otherwise").arg(i).arg(keep));
     }
     return 0;
 }

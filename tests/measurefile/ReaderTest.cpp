@@ -177,34 +177,47 @@ TEST(LineReader, AFileThatShrinksOrIsMissingEndsTheReading)
     EXPECT_FALSE(missing.Error().isEmpty());
 }
 
-TEST(LineReader, KeptBlocksHoldEarlierLinesAndAReadingMayBeginInsideTheFile)
+TEST(LineReader, LinesTellWhereTheyBeginAndAReadingMayBeginInsideTheFile)
 {
     TestDir dir;
     QByteArray bytes;
     for (int i = 0; i < 300000; ++i)
-        bytes += "line " + QByteArray::number(i) + "\r\n";
+        bytes += (i % 2 ? "line " : "\r\nline ") + QByteArray::number(i) + (i % 3 ? "\r\n" : "\n");
     TestDir::WriteBytes(dir.File("f"), bytes);
 
-    // Every line stays readable while its block is held, across many blocks.
-    LineReader reader(dir.File("f"), LineReader::Blocks::Keep);
-    ASSERT_TRUE(reader.Open());
-    QList<QPair<ReadBlock, QByteArrayView>> kept;
-    QByteArrayView line;
-    while (reader.Next(line))
-        kept.append({reader.CurrentBlock(), line});
-    ASSERT_EQ(kept.size(), 300000);
-    EXPECT_GT(bytes.size(), LineReader::KeptBlockSize);
-    for (int i : {0, 150000, 299999})
-        EXPECT_EQ(kept[i].second, "line " + QByteArray::number(i)) << i;
+    // Across many blocks, every line lies where the reader says, and reads the same again
+    // there through the opened file after the reader is gone.
+    OpenedFileRef file;
+    QList<QPair<qint64, QByteArray>> lines;
+    {
+        LineReader reader(dir.File("f"));
+        ASSERT_TRUE(reader.Open());
+        QByteArrayView line;
+        while (reader.Next(line)) {
+            ASSERT_EQ(QByteArrayView(bytes).sliced(reader.LineStart(), line.size()), line);
+            lines.append({reader.LineStart(), line.toByteArray()});
+        }
+        file = reader.File();
+    }
+    ASSERT_EQ(lines.size(), 450000);
+    EXPECT_GT(bytes.size(), 3 * LineReader::BlockSize);
+    for (const auto &[start, text] : {lines[1], lines[200001], lines.last()}) {
+        QByteArray again(text.size(), '\0');
+        EXPECT_EQ(file->ReadAt(again.data(), again.size(), start), text.size());
+        EXPECT_EQ(again, text);
+    }
+    char past[8];
+    EXPECT_EQ(file->ReadAt(past, sizeof past, bytes.size() - 3), 3) << "short at the end";
 
     // From an offset: only what lies behind it.
     const qsizetype from = bytes.indexOf("line 299998\r\n");
     LineReader tail(dir.File("f"));
     ASSERT_TRUE(tail.Open(from));
-    QList<QByteArray> lines;
+    QList<QByteArray> rest;
+    QByteArrayView line;
     while (tail.Next(line))
-        lines.append(line.toByteArray());
-    EXPECT_EQ(lines, QList<QByteArray>({"line 299998", "line 299999"}));
+        rest.append(line.toByteArray());
+    EXPECT_EQ(rest, QList<QByteArray>({"line 299998", "line 299999"}));
     EXPECT_EQ(tail.BytesRead(), bytes.size());
 }
 

@@ -4,6 +4,7 @@
 #include "ReportWindowFixture.h"
 
 #include "mainwindow/Recorder.h"
+#include "measurefile/CsvExport.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -184,6 +185,94 @@ TEST_F(ReportWindowTest, BadFilesGiveAClearMessage)
     EXPECT_TRUE(
         messages.LastPrompt().endsWith(QStringLiteral("Error location -- Report - ViewFile")))
         << messages.LastPrompt().toStdString();
+}
+
+// A made-up file of records 1..`records`: the records in `torn` lack their dashes line, and
+// those in `renamed` are headed with another text in place of "Record " + number.
+QByteArray DamagedFile(int records, QList<int> torn, QMap<int, QByteArray> renamed = {})
+{
+    generated::FileOptions options;
+    QByteArray bytes = generated::HeadBytes(options);
+    const QByteArray dashes = QByteArray(150, '-') + "\r\n";
+    for (int n = 1; n <= records; ++n) {
+        QByteArray block = generated::RecordBytes(n, options);
+        if (torn.contains(n))
+            block.chop(dashes.size());
+        if (renamed.contains(n))
+            block.replace("Record " + QByteArray::number(n) + '\t', renamed[n] + '\t');
+        bytes += block;
+    }
+    return bytes;
+}
+
+// Regression: a load of a file with torn records, or with records whose number does not read,
+// said "Ready" as if every record were whole. The status names them as the CSV export of the
+// same file does.
+TEST_F(ReportWindowTest, TheStatusAfterALoadNamesTornAndUnnumberedRecordsAsTheCsvExportDoes)
+{
+    const struct
+    {
+        QByteArray bytes;
+        QString status;
+    } cases[] = {
+        {DamagedFile(4, {}), QStringLiteral("Ready")},
+        // Record 2 is followed directly by record 3; the file ends inside record 4.
+        {DamagedFile(4, {2, 4}),
+         QStringLiteral("Ready - records 2 and 4 are torn (they have no end line).")},
+        {DamagedFile(14, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}),
+         QStringLiteral("Ready - records 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 and 2 more are torn "
+                        "(they have no end line).")},
+        {DamagedFile(4, {3}, {{2, "Record 1E400"}, {4, "Record -2147483649"}}),
+         QStringLiteral("Ready - record 3 is torn (it has no end line); the records headed "
+                        "\"Record 1E400\" and \"Record -2147483649\" have no valid record "
+                        "number.")},
+    };
+    Make();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status.toStdString());
+        const QString path = dir.File(QStringLiteral("damaged.4ch"));
+        TestDir::WriteBytes(path, c.bytes);
+        Open(path);
+        EXPECT_EQ(report->lblStatus()->text(), c.status);
+        // The pages show every line of the file all the same.
+        EXPECT_EQ(Rows(0), c.bytes.count('\n') - 2);
+
+        const measure::CsvExportResult csv =
+            measure::ExportCsv(path, dir.File(QStringLiteral("damaged.csv")));
+        QStringList told;
+        for (const QString &gap : csv.Gaps)
+            told << gap.section(QStringLiteral(" and is left out"), 0, 0)
+                        .section(QStringLiteral(" and are left out"), 0, 0);
+        EXPECT_EQ(told.isEmpty() ? QStringLiteral("Ready")
+                                 : QStringLiteral("Ready - ") + told.join(QStringLiteral("; ")) +
+                                       QLatin1Char('.'),
+                  c.status);
+    }
+}
+
+// A recorded file read while its last record was being written: the update that brings the
+// rest of it ends the record, and the status no longer calls it torn; an earlier torn record
+// stays named.
+TEST_F(ReportWindowTest, AnUpdateThatEndsATornRecordTakesItFromTheStatus)
+{
+    recording = {true, true, false};
+    Make();
+    const QString path = dir.File(QStringLiteral("rec.4ch"));
+    TestDir::WriteBytes(path, DamagedFile(3, {1, 3}));
+    state->Recording.DataFileName = path;
+    Open(path);
+    ASSERT_EQ(report->lblStatus()->text(),
+              QStringLiteral("Ready - records 1 and 3 are torn (they have no end line)."));
+
+    generated::FileOptions options;
+    TestDir::WriteBytes(state->Recording.TempFileName,
+                        QByteArray(150, '-') + "\r\n" + generated::RecordBytes(4, options));
+    state->Recording.UnflushedRecords = true;
+    report->mnuUpdate(0)->trigger();
+    WaitIdle();
+    EXPECT_EQ(report::GetPageRange(state->Report.Pages.At(0)).last, 4);
+    EXPECT_EQ(report->lblStatus()->text(),
+              QStringLiteral("Ready - record 1 is torn (it has no end line)."));
 }
 
 } // namespace
