@@ -2,8 +2,8 @@
 # The checks CI runs after the README's test command: the screen-reader walk on the program the
 # test command built, the whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer
 # (with LeakSanitizer) in a build folder of its own, the store's tests against a throwaway
-# PostgreSQL server, the CSV export read back by LibreOffice Calc, then every fuzz target for a
-# short run. Each step prints how long it took.
+# PostgreSQL server, the CSV export read back by LibreOffice Calc, every fuzz target for a short
+# run, then the Debian package and its validators. Each step prints how long it took.
 #
 #   bash scripts/extra-checks.sh [FUZZ_SECONDS]     (default 15 s per fuzz target)
 set -euo pipefail
@@ -20,18 +20,28 @@ done_step() {
     echo "== done in $(($(date +%s) - step_started)) s"
 }
 
-step "the screen-reader walk (Orca, keys only)"
+# The screen-reader walk runs on the program the test command built, beside the sanitized build:
+# it mostly waits for Orca's speech, and the build, at a lower priority, leaves the program and
+# Orca the time they need.
 if [ ! -x build/korvalen ]; then
     cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON >/dev/null
     cmake --build build --target korvalen
 fi
-bash scripts/orca-walk.sh build/korvalen
-done_step
+walk_log="$(mktemp "${TMPDIR:-/tmp}/korvalen-walk.XXXXXX")"
+walk_started=$(date +%s)
+bash scripts/orca-walk.sh build/korvalen >"$walk_log" 2>&1 &
+walk_pid=$!
+trap 'kill "$walk_pid" 2>/dev/null || true' EXIT
 
-step "sanitized build (ASan + UBSan)"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVALEN_WERROR=ON \
-    -DKORVALEN_SANITIZE=ON -DKORVALEN_BUILD_BENCH=OFF >/dev/null
-cmake --build build-asan
+# One clang build serves both the suite under AddressSanitizer and UndefinedBehaviorSanitizer
+# (with LeakSanitizer) and the fuzz targets: every library carries the fuzzer's coverage hooks,
+# and only the harnesses link libFuzzer's main. -O1 with line tables is what the sanitizers'
+# reports need, at half the compile time of -O2 -g.
+step "sanitized build (clang: ASan + UBSan, with the fuzz targets)"
+cmake -S . -B build-asan -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -gline-tables-only -DNDEBUG" -DKORVALEN_WERROR=ON \
+    -DKORVALEN_SANITIZE=ON -DKORVALEN_FUZZ=ON -DKORVALEN_BUILD_BENCH=OFF >/dev/null
+nice -n 10 cmake --build build-asan
 done_step
 
 step "the suite under the sanitizers"
@@ -56,7 +66,16 @@ bash scripts/spreadsheet-check.sh build-asan
 done_step
 
 step "fuzz targets, ${fuzz_seconds} s each"
-bash scripts/fuzz.sh "$fuzz_seconds"
+KORVALEN_FUZZ_BUILD=build-asan bash scripts/fuzz.sh "$fuzz_seconds"
+done_step
+
+step "the screen-reader walk (Orca, keys only), started with the sanitized build"
+walk_rc=0
+wait "$walk_pid" || walk_rc=$?
+cat "$walk_log"
+rm -f "$walk_log"
+echo "== the walk took $(($(date +%s) - walk_started)) s in all"
+[ "$walk_rc" -eq 0 ] || exit "$walk_rc"
 done_step
 
 step "the Debian package and its checks"
