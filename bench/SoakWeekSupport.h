@@ -3,8 +3,8 @@
 // record count of a measurement file.
 #pragma once
 
-#include "app/common/Model.h"
-#include "app/common/Seams.h"
+#include "common/Model.h"
+#include "common/Seams.h"
 #include "settings/SettingsStore.h"
 
 #include <QByteArray>

@@ -7,7 +7,7 @@
 // - OutboxDrain: 100,000 records a dead run left in its outbox, sent at the next start.
 #include "store/RecordingFixtures.h" // tests/store
 
-#include "app/common/FileOps.h"
+#include "common/FileOps.h"
 #include "measurefile/MeasureWriter.h"
 #include "store/Outbox.h"
 #include "store/PgConnection.h"

@@ -4,8 +4,8 @@
 // Application, which holds one AppState.)
 #pragma once
 
-#include "app/common/Model.h"
-#include "app/common/Seams.h"
+#include "common/Model.h"
+#include "common/Seams.h"
 #include "measurefile/MeasureWriter.h"
 #include "report/ReportState.h"
 #include "signal/Averager.h"

@@ -1,12 +1,9 @@
 #include "app/Application.h"
 
-#include "app/common/AccessibleCombo.h"
-#include "app/common/Helpers.h"
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
 #include "app/frmSplash.h"
 #include "calibration/SimultCalib.h"
 #include "calibration/frmCalib.h"
+#include "common/Helpers.h"
 #include "instrument/InstrumentLink.h"
 #include "instrument/frmPortSettings.h"
 #include "mainwindow/AcquisitionPage.h"
@@ -18,6 +15,9 @@
 #include "settings/SettingsStore.h"
 #include "store/Store.h"
 #include "store/StoreConfig.h"
+#include "widgets/AccessibleCombo.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QCoreApplication>

@@ -3,9 +3,9 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "app/common/MessageBoxes.h"
 #include "measurefile/RecordFiles.h"
 #include "store/StoreStatus.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "app/frmSplash.h"
 
-#include "app/common/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // calibration is stored: unit changes, sorting, and the record written for the channel.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 #include <QString>
 

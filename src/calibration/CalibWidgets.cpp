@@ -2,9 +2,9 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 
-#include "app/common/Helpers.h"
-#include "app/common/Seams.h"
-#include "app/common/WindowHelpers.h"
+#include "common/Helpers.h"
+#include "common/Seams.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QDesktopServices>

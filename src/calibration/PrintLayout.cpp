@@ -1,7 +1,7 @@
 #include "calibration/PrintLayout.h"
 
-#include "app/common/Helpers.h"
 #include "calibration/CalibPoints.h"
+#include "common/Helpers.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -3,7 +3,7 @@
 // metrics, then painted on any paint device (the default printer, a PDF, an image).
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 #include <QList>
 #include <QRectF>

@@ -1,9 +1,9 @@
 #include "calibration/SimultCalib.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
 #include "calibration/SimultInstructions.h"
+#include "common/Helpers.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

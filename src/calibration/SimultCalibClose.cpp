@@ -2,7 +2,7 @@
 #include "calibration/CalibWidgets.h"
 #include "calibration/SimultCalib.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "settings/SettingsStore.h"
 
 #include <QCloseEvent>

@@ -1,8 +1,8 @@
 // SimultCalib: the channel choice, the point entry and the reading.
 #include "calibration/SimultCalib.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/WindowHelpers.h"
+#include "common/Helpers.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

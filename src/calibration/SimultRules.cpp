@@ -1,7 +1,7 @@
 #include "calibration/SimultRules.h"
 
-#include "app/common/Helpers.h"
 #include "calibration/Slopes.h"
+#include "common/Helpers.h"
 
 namespace korvalen {
 

@@ -1,6 +1,6 @@
 #include "calibration/Slopes.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 
 #include <cmath>
 #include <limits>

@@ -3,7 +3,7 @@
 // the form it shows; the simultaneous calibration keeps them as computed.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 #include <optional>
 

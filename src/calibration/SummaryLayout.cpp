@@ -1,7 +1,7 @@
 #include "calibration/SummaryLayout.h"
 
-#include "app/common/Helpers.h"
 #include "calibration/Slopes.h"
+#include "common/Helpers.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "calibration/SummaryPage.h"
 
-#include "app/common/Seams.h"
 #include "calibration/CalibWidgets.h"
+#include "common/Seams.h"
 #include "printing/SummaryPdf.h"
 
 #include <QPainter>

@@ -1,9 +1,9 @@
 #include "calibration/frmCalib.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
 #include "calibration/SummaryPage.h"
+#include "common/Helpers.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -2,9 +2,9 @@
 #include "calibration/CalibWidgets.h"
 #include "calibration/frmCalib.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/WindowHelpers.h"
+#include "common/Helpers.h"
 #include "settings/SettingsStore.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

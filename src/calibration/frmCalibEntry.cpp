@@ -1,8 +1,8 @@
 // frmCalib: the point entry and the reading.
 #include "calibration/frmCalib.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/WindowHelpers.h"
+#include "common/Helpers.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QLabel>

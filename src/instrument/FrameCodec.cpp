@@ -1,6 +1,6 @@
 #include "instrument/FrameCodec.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 // instead of raising an error.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 #include <QByteArray>
 #include <QString>

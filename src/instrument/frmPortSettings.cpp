@@ -1,7 +1,7 @@
 #include "instrument/frmPortSettings.h"
 
-#include "app/common/WindowHelpers.h"
 #include "instrument/SerialLine.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>

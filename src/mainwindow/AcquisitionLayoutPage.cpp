@@ -8,8 +8,8 @@
 // value labels have a fixed size, so a new text does not ask the page to lay itself out again.
 #include "mainwindow/AcquisitionPage.h"
 
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,11 +1,11 @@
 #include "mainwindow/AcquisitionPage.h"
 
-#include "app/common/FlagGuard.h"
+#include "common/FlagGuard.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
+#include "common/Helpers.h"
 #include "signal/Conversion.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>

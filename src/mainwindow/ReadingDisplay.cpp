@@ -1,6 +1,6 @@
 #include "mainwindow/ReadingDisplay.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // are reachable without a window.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 #include "measurefile/MeasureWriter.h"
 
 #include <QColor>

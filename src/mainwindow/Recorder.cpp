@@ -1,8 +1,8 @@
 #include "mainwindow/Recorder.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/RunError.h"
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
+#include "common/Helpers.h"
+#include "common/RunError.h"
 #include "measurefile/RecordFiles.h"
 
 #include <QScopeGuard>

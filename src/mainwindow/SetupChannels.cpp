@@ -1,6 +1,6 @@
 #include "mainwindow/SetupChannels.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "settings/SettingsStore.h"
 
 namespace korvalen {

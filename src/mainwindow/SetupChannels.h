@@ -2,7 +2,7 @@
 // page loads it or the user picks another electrode type.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 #include <QString>
 

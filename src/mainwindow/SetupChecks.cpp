@@ -1,7 +1,7 @@
 #include "mainwindow/SetupChecks.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/Seams.h"
+#include "common/Helpers.h"
+#include "common/Seams.h"
 
 namespace korvalen {
 

@@ -3,7 +3,7 @@
 // focus chain and the placeholder texts that the first key clears.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #include "mainwindow/SetupPage.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/WindowHelpers.h"
+#include "common/Helpers.h"
 #include "mainwindow/PortList.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QKeyEvent>

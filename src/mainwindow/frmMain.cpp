@@ -1,10 +1,10 @@
 // The window shell: menu, pages, help panel, button row, status strip and clock timer.
 #include "mainwindow/frmMain.h"
 
-#include "app/common/WindowHelpers.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/HelpPanel.h"
 #include "mainwindow/SetupPage.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAction>
 #include <QApplication>

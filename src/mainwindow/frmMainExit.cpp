@@ -2,10 +2,10 @@
 // sequence.
 #include "mainwindow/frmMain.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/WindowHelpers.h"
+#include "common/Helpers.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/ExitFiles.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QCloseEvent>
 #include <QDesktopServices>

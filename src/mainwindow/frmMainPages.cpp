@@ -1,10 +1,8 @@
 // The window load, the page switch, the button row and the set-up page's buttons.
 #include "mainwindow/frmMain.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/KeyboardReach.h"
-#include "app/common/RunError.h"
-#include "app/common/WindowHelpers.h"
+#include "common/Helpers.h"
+#include "common/RunError.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/HelpPanel.h"
 #include "mainwindow/PortList.h"
@@ -13,6 +11,8 @@
 #include "mainwindow/WindowPlace.h"
 #include "measurefile/MeasureFormat.h"
 #include "measurefile/RecordFiles.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QGuiApplication>
 #include <QLineEdit>

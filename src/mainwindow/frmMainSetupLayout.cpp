@@ -4,7 +4,7 @@
 // columns lie wholly inside that rectangle.
 #include "mainwindow/SetupPage.h"
 
-#include "app/common/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #include "measurefile/CsvCells.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 
 #include <QDate>
 #include <QTime>

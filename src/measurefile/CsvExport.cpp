@@ -1,10 +1,10 @@
 #include "measurefile/CsvExport.h"
 
-#include "app/common/Cp1252.h"
-#include "app/common/FileOps.h"
-#include "app/common/Model.h"
-#include "app/common/RunError.h"
-#include "measurefile/DurableFile.h"
+#include "common/Cp1252.h"
+#include "common/DurableFile.h"
+#include "common/FileOps.h"
+#include "common/Model.h"
+#include "common/RunError.h"
 #include "measurefile/MeasureHead.h"
 
 #include <QDir>

@@ -5,7 +5,7 @@
 // message box.
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 #include "measurefile/CsvExport.h"
 
 #include <QString>

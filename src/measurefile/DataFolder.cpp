@@ -1,10 +1,10 @@
 // The default folder of measurement files and the file dialogs that name them.
 #include "measurefile/RecordFiles.h"
 
-#include "app/common/FileOps.h"
-#include "app/common/Helpers.h"
-#include "app/common/RunError.h"
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
+#include "common/FileOps.h"
+#include "common/Helpers.h"
+#include "common/RunError.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <QDir>

@@ -2,8 +2,8 @@
 #include "measurefile/MeasureFormat.h"
 #include "measurefile/MeasureWriter.h"
 
-#include "app/common/Cp1252.h"
-#include "app/common/Helpers.h"
+#include "common/Cp1252.h"
+#include "common/Helpers.h"
 
 #include <algorithm>
 #include <functional>

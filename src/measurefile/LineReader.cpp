@@ -1,7 +1,7 @@
 #include "measurefile/LineReader.h"
 
-#include "app/common/FileOps.h"
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
+#include "common/FileOps.h"
 
 #include <algorithm>
 #include <cerrno>

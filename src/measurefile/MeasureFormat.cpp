@@ -1,7 +1,7 @@
 #include "measurefile/MeasureFormat.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/Model.h"
+#include "common/Helpers.h"
+#include "common/Model.h"
 
 #include <algorithm>
 #include <cstring>

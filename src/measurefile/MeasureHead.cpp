@@ -1,6 +1,6 @@
 #include "measurefile/MeasureHead.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <cmath>

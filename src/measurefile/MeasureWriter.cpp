@@ -1,9 +1,9 @@
 // The record blocks, and the two writers that put the head and the blocks on the disk.
 #include "measurefile/MeasureWriter.h"
 
-#include "app/common/Cp1252.h"
-#include "app/common/Helpers.h"
-#include "measurefile/DurableFile.h"
+#include "common/Cp1252.h"
+#include "common/DurableFile.h"
+#include "common/Helpers.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>

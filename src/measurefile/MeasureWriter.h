@@ -4,7 +4,7 @@
 // before SaveMeasure returns.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 #include <QDateTime>
 #include <QString>

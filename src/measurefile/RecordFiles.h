@@ -3,7 +3,7 @@
 // dialog presets.
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 
 #include <QHash>
 #include <QList>

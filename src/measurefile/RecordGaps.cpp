@@ -1,6 +1,6 @@
 #include "measurefile/RecordGaps.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // The start-up recovery: records that a dead run, or a flush that failed, left waiting beside
 // the temporary files go to their measurement files.
-#include "app/common/FileOps.h"
-#include "app/common/RunError.h"
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
+#include "common/FileOps.h"
+#include "common/RunError.h"
 #include "measurefile/MeasureFormat.h"
 #include "measurefile/RecordFiles.h"
 #include "measurefile/TempRecordParts.h"

@@ -2,10 +2,10 @@
 // that could not reach it (the files beside it: TempRecordParts.h).
 #include "measurefile/RecordFiles.h"
 
-#include "app/common/FileOps.h"
-#include "app/common/Helpers.h"
-#include "app/common/RunError.h"
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
+#include "common/FileOps.h"
+#include "common/Helpers.h"
+#include "common/RunError.h"
 #include "measurefile/TempRecordParts.h"
 
 #include <QDir>

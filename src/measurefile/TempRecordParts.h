@@ -6,8 +6,8 @@
 // file and the start-up recovery.
 #pragma once
 
-#include "app/common/FileOps.h"
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
+#include "common/FileOps.h"
 #include "measurefile/RecordFiles.h"
 
 #include <QLockFile>

@@ -1,6 +1,6 @@
 #include "printing/PdfJob.h"
 
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
 
 #include <QDir>
 #include <QFileInfo>

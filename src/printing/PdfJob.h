@@ -3,7 +3,7 @@
 // be written is told and leaves nothing half-written behind.
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 #include "printing/PrintJob.h"
 
 #include <QBuffer>

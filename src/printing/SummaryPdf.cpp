@@ -1,6 +1,6 @@
 #include "printing/SummaryPdf.h"
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 #include "printing/PdfJob.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "printing/frmPrint.h"
 
 #include "app/AppState.h"
-#include "app/common/WindowHelpers.h"
 #include "printing/SystemPrinters.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QFrame>

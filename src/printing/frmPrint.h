@@ -3,7 +3,7 @@
 // window, which stays disabled meanwhile; closes itself after printing.
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 #include "printing/PrintJob.h"
 #include "printing/PrintRange.h"
 #include "printing/ReportPrint.h"

@@ -2,9 +2,9 @@
 // busy window up.
 #include "printing/frmPrint.h"
 
-#include "app/common/RunError.h"
-#include "app/common/WindowHelpers.h"
+#include "common/RunError.h"
 #include "printing/PdfJob.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 // range and value; the window draws them when told to.
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 #include "report/GraphFill.h"
 #include "report/GraphModel.h"
 #include "report/ReportState.h"

@@ -1,6 +1,6 @@
 #include "report/GraphFill.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "report/GraphModel.h"
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // things only the window can do (its caption, its page tabs, its view menu).
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 #include "report/GraphDriver.h"
 #include "report/ReportState.h"
 #include "report/SelectFrame.h"

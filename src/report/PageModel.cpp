@@ -1,6 +1,6 @@
 #include "report/PageModel.h"
 
-#include "app/common/TabStops.h"
+#include "common/TabStops.h"
 
 #include <QApplication>
 #include <QFontMetricsF>

@@ -1,7 +1,7 @@
 #include "report/RecordSearch.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/Model.h"
+#include "common/Helpers.h"
+#include "common/Model.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>

@@ -1,11 +1,11 @@
 // The window as a whole: opening, the fixed size, closing, the menus' enabling and the ESC key.
 #include "report/Report.h"
 
-#include "app/common/WindowHelpers.h"
 #include "printing/frmPrint.h"
 #include "report/ReportLoader.h"
 #include "report/frmCommon.h"
 #include "report/frmSrch.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAction>
 #include <QApplication>

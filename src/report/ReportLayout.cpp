@@ -2,12 +2,12 @@
 // list pages, the page tabs and the status line.
 #include "report/Report.h"
 
-#include "app/common/KeyboardReach.h"
-#include "app/common/TabStops.h"
-#include "app/common/WindowHelpers.h"
+#include "common/TabStops.h"
 #include "report/GraphPanel.h"
 #include "report/PageModel.h"
 #include "report/ReportPages.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAction>
 #include <QFontDatabase>

@@ -1,6 +1,6 @@
 #include "report/ReportLoader.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <QElapsedTimer>

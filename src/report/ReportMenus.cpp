@@ -1,7 +1,7 @@
 // The menus, the mode tabs and the page tabs.
 #include "report/Report.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "measurefile/RecordFiles.h"
 #include "report/GraphPanel.h"
 #include "report/PageModel.h"

@@ -1,6 +1,6 @@
 #include "report/ReportPages.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "measurefile/MeasureFormat.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "report/SelectFrame.h"
 
-#include "app/common/FlagGuard.h"
+#include "common/FlagGuard.h"
 #include "report/GraphModel.h"
 
 #include <QCheckBox>

@@ -3,7 +3,7 @@
 // host dialog can hold; it asks its host to close with closeRequested().
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 #include "report/ReportState.h"
 #include "report/SelectorRules.h"
 

@@ -1,6 +1,6 @@
 #include "report/frmCommon.h"
 
-#include "app/common/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QLabel>
 #include <QTimer>

@@ -1,9 +1,9 @@
 #include "report/frmSrch.h"
 
 #include "app/AppState.h"
-#include "app/common/KeyboardReach.h"
-#include "app/common/Model.h"
-#include "app/common/WindowHelpers.h"
+#include "common/Model.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QComboBox>
 #include <QFontMetrics>

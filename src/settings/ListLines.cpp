@@ -3,7 +3,7 @@
 // to "None", a calibration line to not calibrated, a matrix line to the default matrix.
 #include "settings/SettingsStore.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 
 #include <algorithm>
 #include <cmath>

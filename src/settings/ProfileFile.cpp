@@ -1,6 +1,6 @@
 #include "settings/ProfileFile.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "settings/ProfileStorage.h"
 
 #include <QHashFunctions>

@@ -1,8 +1,8 @@
 #include "settings/ProfileStorage.h"
 
-#include "app/common/FileOps.h"
-#include "app/common/RunError.h"
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
+#include "common/FileOps.h"
+#include "common/RunError.h"
 
 #include <QDir>
 #include <QFile>

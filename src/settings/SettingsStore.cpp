@@ -1,8 +1,8 @@
 #include "settings/SettingsStore.h"
 
-#include "app/common/Cp1252.h"
-#include "app/common/Helpers.h"
 #include "calibration/Slopes.h"
+#include "common/Cp1252.h"
+#include "common/Helpers.h"
 #include "measurefile/RecordFiles.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 // save that fails comes back as a message for the user, naming the file and the cause.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 #include "settings/ProfileFile.h"
 
 #include <QDateTime>

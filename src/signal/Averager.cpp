@@ -1,6 +1,6 @@
 #include "signal/Averager.h"
 
-#include "app/common/FlagGuard.h"
+#include "common/FlagGuard.h"
 
 #include <algorithm>
 

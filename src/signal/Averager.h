@@ -3,7 +3,7 @@
 // the acquisition page and the calibration dialogs take turns and reset it when they start.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 #include "signal/SignalSource.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "signal/Conversion.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 
 #include <algorithm>
 #include <cmath>

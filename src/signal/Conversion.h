@@ -3,7 +3,7 @@
 // concentration for concentration tables, end segments extended beyond the table.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 namespace korvalen {
 

@@ -2,7 +2,7 @@
 // latest frame values. The averaging asks its source for one sample per slot.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 #include <cstdint>
 #include <random>

@@ -1,7 +1,7 @@
 #include "store/Outbox.h"
 
-#include "app/common/FileOps.h"
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
+#include "common/FileOps.h"
 
 #include <QDataStream>
 #include <QDir>

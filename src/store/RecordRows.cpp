@@ -1,7 +1,7 @@
 #include "store/RecordRows.h"
 
-#include "app/common/Cp1252.h"
-#include "app/common/Model.h"
+#include "common/Cp1252.h"
+#include "common/Model.h"
 #include "measurefile/CsvCells.h"
 #include "measurefile/MeasureFormat.h"
 

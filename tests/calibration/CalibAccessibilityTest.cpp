@@ -3,9 +3,9 @@
 #include "FrmCalibFixture.h"
 #include "SimultCalibFixture.h"
 
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
 #include "support/Heard.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -2,7 +2,7 @@
 // fail with a chosen error, and remembers what it saw. Installed for its lifetime.
 #pragma once
 
-#include "app/common/FileOps.h"
+#include "common/FileOps.h"
 
 #include <QByteArray>
 #include <QDir>

@@ -6,7 +6,7 @@
 #include "FaultPlan.h"
 #include "Scenario.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "printing/PdfJob.h"
 #include "settings/SettingsStore.h"
 #include "support/TestDir.h"

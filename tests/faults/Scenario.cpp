@@ -1,8 +1,8 @@
 #include "Scenario.h"
 
 #include "app/AppState.h"
-#include "app/common/Helpers.h"
-#include "app/common/RunError.h"
+#include "common/Helpers.h"
+#include "common/RunError.h"
 #include "mainwindow/ExitFiles.h"
 #include "mainwindow/Recorder.h"
 #include "measurefile/MeasureFormat.h"

@@ -1,6 +1,6 @@
 #include "ProfileModel.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 
 #include <QList>
 

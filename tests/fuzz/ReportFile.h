@@ -10,7 +10,7 @@
 
 #include "FuzzSupport.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 
 namespace korvalen::fuzz {
 

@@ -8,7 +8,7 @@
 // the active slots as a number whose bits are the slots, then up to 16 pairs X Y.
 #include "FuzzSupport.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "signal/Conversion.h"
 
 #include <QList>

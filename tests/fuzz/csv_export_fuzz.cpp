@@ -12,7 +12,7 @@
 // are reached.
 #include "FuzzSupport.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "measurefile/CsvExport.h"
 #include "measurefile/LineReader.h"
 

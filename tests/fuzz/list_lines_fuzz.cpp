@@ -4,8 +4,8 @@
 // significant digits the lists keep).
 #include "FuzzSupport.h"
 
-#include "app/common/Cp1252.h"
-#include "app/common/Helpers.h"
+#include "common/Cp1252.h"
+#include "common/Helpers.h"
 #include "settings/SettingsStore.h"
 
 #include <algorithm>

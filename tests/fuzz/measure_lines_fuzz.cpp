@@ -4,7 +4,7 @@
 // its kinds and sensors in range.
 #include "FuzzSupport.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "measurefile/MeasureFormat.h"
 #include "measurefile/MeasureHead.h"
 #include "report/GraphFill.h"

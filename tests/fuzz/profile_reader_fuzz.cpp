@@ -3,7 +3,7 @@
 #include "FuzzSupport.h"
 #include "ProfileModel.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "settings/ProfileFile.h"
 
 using namespace korvalen;

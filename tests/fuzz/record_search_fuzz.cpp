@@ -7,7 +7,7 @@
 #include "FuzzSupport.h"
 #include "ReportFile.h"
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 #include "report/RecordSearch.h"
 
 #include <QRegularExpression>

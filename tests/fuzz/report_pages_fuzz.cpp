@@ -6,7 +6,7 @@
 // that begin with 0xFF are recipes for long runs (FuzzSupport.h).
 #include "FuzzSupport.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "measurefile/LineReader.h"
 #include "measurefile/MeasureFormat.h"
 #include "report/ReportPages.h"

@@ -2,9 +2,9 @@
 // and the value on screen, as its name.
 #include "acquisition_fixture.h"
 
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
 #include "support/Heard.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAccessible>
 #include <QApplication>

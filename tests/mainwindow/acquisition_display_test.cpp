@@ -1,7 +1,7 @@
 // The readings grid: its texts on entry and after a read tick on a fixed source.
 #include "acquisition_fixture.h"
 
-#include "app/common/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QKeyEvent>
 #include <QTimer>

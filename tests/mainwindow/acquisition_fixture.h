@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "measurefile/RecordFiles.h"
 #include "signal/SignalSource.h"

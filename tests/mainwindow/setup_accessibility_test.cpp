@@ -3,11 +3,11 @@
 // focus goes when the page changes.
 #include "setup_fixture.h"
 
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/SetupPage.h"
 #include "support/Heard.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAccessible>
 #include <QApplication>

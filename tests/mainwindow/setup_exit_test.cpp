@@ -1,7 +1,7 @@
 // The exit sequence, the Help menu and the clock.
 #include "setup_fixture.h"
 
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "measurefile/RecordFiles.h"
 
 #include <QDesktopServices>

@@ -2,8 +2,8 @@
 // the archive, the pairing rule and the buttons that open other windows.
 #include "setup_fixture.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/RunError.h"
+#include "common/Helpers.h"
+#include "common/RunError.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/HelpPanel.h"
 

@@ -1,4 +1,4 @@
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "measurefile/RecordFiles.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"

@@ -2,8 +2,8 @@
 // permissions, so a read-only folder would prove nothing) and a folder that vanished.
 #include "Fixtures.h"
 
-#include "app/common/Helpers.h"
-#include "app/common/RunError.h"
+#include "common/Helpers.h"
+#include "common/RunError.h"
 #include "measurefile/MeasureWriter.h"
 #include "measurefile/RecordFiles.h"
 #include "support/SmallDisk.h"

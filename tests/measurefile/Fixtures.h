@@ -1,7 +1,7 @@
 // Small set-ups shared by the measurement-file tests.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 #include "measurefile/MeasureWriter.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "Fixtures.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "measurefile/MeasureFormat.h"
 #include "measurefile/MeasureWriter.h"
 #include "support/TestDir.h"

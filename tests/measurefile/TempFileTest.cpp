@@ -1,7 +1,7 @@
 #include "Fixtures.h"
 
-#include "app/common/FileOps.h"
-#include "app/common/RunError.h"
+#include "common/FileOps.h"
+#include "common/RunError.h"
 #include "measurefile/MeasureWriter.h"
 #include "measurefile/RecordFiles.h"
 #include "support/TestDir.h"

@@ -2,10 +2,10 @@
 // window of records and the caption, and a click on a drawn point shows its message.
 #include "report/GraphPanel.h"
 #include "GraphTestFile.h"
-#include "app/common/MessageBoxes.h"
 #include "report/GraphChart.h"
 #include "report/GraphPointAxis.h"
 #include "support/FakeMessages.h"
+#include "widgets/MessageBoxes.h"
 
 #include <QAbstractButton>
 #include <QApplication>

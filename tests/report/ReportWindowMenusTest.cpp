@@ -2,10 +2,10 @@
 // column head over them, and the busy window.
 #include "ReportWindowFixture.h"
 
-#include "app/common/TabStops.h"
-#include "app/common/WindowHelpers.h"
+#include "common/TabStops.h"
 #include "report/PageModel.h"
 #include "support/Contrast.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QImage>

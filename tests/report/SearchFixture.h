@@ -5,7 +5,7 @@
 // record 5 has lost its separator, record 6 its "At" and its comment line.
 #pragma once
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 #include "measurefile/MeasureFormat.h"
 #include "report/ReportState.h"
 

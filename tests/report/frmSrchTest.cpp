@@ -3,11 +3,11 @@
 
 #include "SearchFixture.h"
 #include "app/AppState.h"
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
 #include "support/Contrast.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAccessible>
 

@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "settings/SettingsStore.h"
 
 #include "OtherUser.h"
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 #include "instrument/PortStore.h"
 #include "support/TestDir.h"
 

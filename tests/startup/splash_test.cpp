@@ -1,5 +1,5 @@
-#include "app/common/WindowHelpers.h"
 #include "app/frmSplash.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -2,7 +2,7 @@
 // disk does to its files: a record may come out twice, never not at all.
 #include "store/Outbox.h"
 
-#include "app/common/FileOps.h"
+#include "common/FileOps.h"
 #include "support/TestDir.h"
 
 #include <QFile>

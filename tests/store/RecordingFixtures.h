@@ -2,7 +2,7 @@
 // four kinds and record grids that vary from record to record.
 #pragma once
 
-#include "app/common/Model.h"
+#include "common/Model.h"
 #include "measurefile/MeasureWriter.h"
 
 #include <QByteArray>

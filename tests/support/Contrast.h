@@ -5,7 +5,7 @@
 // style's own) and two dark ones, as the Breeze dark and Adwaita dark themes give them.
 #pragma once
 
-#include "app/common/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

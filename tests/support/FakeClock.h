@@ -1,7 +1,7 @@
 // A clock the test sets and moves.
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 
 namespace korvalen::test {
 

@@ -3,7 +3,7 @@
 // OK / Yes-No → the box's default button, prompts and dialogs cancelled).
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 
 #include <QList>
 #include <QString>

@@ -2,7 +2,7 @@
 // can appear and hang a test. Qt's own per-user state (the file dialog's history) goes into a
 // folder of the test's own, removed at its end, and so does the home folder (Qt's test-mode
 // folders live under ~/.qttest), so that no run leaves files in the user's real home.
-#include "app/common/AccessibleCombo.h"
+#include "widgets/AccessibleCombo.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
-#include "app/common/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
-#include "app/common/TabStops.h"
+#include "common/TabStops.h"
 
 #include <QAbstractItemView>
 #include <QCoreApplication>

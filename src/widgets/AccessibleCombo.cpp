@@ -1,7 +1,7 @@
-#include "app/common/AccessibleCombo.h"
+#include "widgets/AccessibleCombo.h"
 
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAbstractItemView>
 #include <QAccessibleWidget>

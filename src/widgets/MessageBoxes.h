@@ -1,7 +1,7 @@
 // The real message seam: Qt's message box, prompt box and file dialogs, with the system beep.
 #pragma once
 
-#include "app/common/Seams.h"
+#include "common/Seams.h"
 
 #include <QMessageBox>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "app/common/TabStops.h"
+#include "common/TabStops.h"
 
 #include <QFontMetricsF>
 

@@ -1,4 +1,4 @@
-#include "app/common/Model.h"
+#include "common/Model.h"
 
 namespace korvalen {
 

@@ -1,9 +1,9 @@
 // The shared accessibility pieces: what a screen reader hears of a value label and a drop-down
 // list, how the keyboard reaches a group of values, and the contrast rule for fixed colours.
-#include "app/common/AccessibleCombo.h"
-#include "app/common/KeyboardReach.h"
-#include "app/common/WindowHelpers.h"
 #include "support/Heard.h"
+#include "widgets/AccessibleCombo.h"
+#include "widgets/KeyboardReach.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAccessible>
 #include <QComboBox>

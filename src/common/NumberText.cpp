@@ -2,7 +2,7 @@
 // whatever the desktop's locale: nothing here goes through the C library's locale-aware
 // routines, whose LC_NUMERIC the application object switches to the user's and a plug-in or a
 // dialog may switch again.
-#include "app/common/Helpers.h"
+#include "common/Helpers.h"
 
 #include <algorithm>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "measurefile/DurableFile.h"
+#include "common/DurableFile.h"
 
-#include "app/common/FileOps.h"
+#include "common/FileOps.h"
 
 #include <QDir>
 #include <QFileInfo>

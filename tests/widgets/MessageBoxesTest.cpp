@@ -1,9 +1,9 @@
 // The real message seam and the window helpers, on the offscreen platform: the codes pick the
 // box's buttons, icon and default button, and the answer comes back as the pressed button's code.
-#include "app/common/MessageBoxes.h"
-#include "app/common/WindowHelpers.h"
+#include "widgets/MessageBoxes.h"
 #include "measurefile/RecordFiles.h"
 #include "support/TestDir.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,9 +1,9 @@
 // Writes that either reach the disk whole or leave the file as it was: a recording runs for days
 // unattended, and a full disk or a vanished folder must neither go unnoticed nor leave half a
-// record behind. Every call to the system goes through the file seam (app/common/FileOps.h).
+// record behind. Every call to the system goes through the file seam (common/FileOps.h).
 #pragma once
 
-#include "app/common/RunError.h"
+#include "common/RunError.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

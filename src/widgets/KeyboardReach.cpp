@@ -1,6 +1,6 @@
-#include "app/common/KeyboardReach.h"
+#include "widgets/KeyboardReach.h"
 
-#include "app/common/WindowHelpers.h"
+#include "widgets/WindowHelpers.h"
 
 #include <QApplication>
 #include <QKeyEvent>

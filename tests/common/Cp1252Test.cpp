@@ -1,4 +1,4 @@
-#include "app/common/Cp1252.h"
+#include "common/Cp1252.h"
 
 #include <gtest/gtest.h>
 

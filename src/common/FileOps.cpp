@@ -1,4 +1,4 @@
-#include "app/common/FileOps.h"
+#include "common/FileOps.h"
 
 #include <QDir>
 #include <QFile>
