@@ -2,9 +2,9 @@
 // the conversion, the grid's texts and colours and the paint pass that follows. "Steady" is a
 // reading that does not change (an instrument at rest, where only the heading blinks);
 // "Changing" moves every channel's potential on every tick.
-#include "app/AppState.h"
 #include "mainwindow/AcquisitionPage.h"
 #include "signal/SignalSource.h"
+#include "support/TestRun.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -42,7 +42,7 @@ struct ShownPage
         AppConfig config;
         config.ChannelCount = 4;
         config.SimulationMode = false;
-        state = std::make_unique<AppState>(config, messages, clock);
+        state = std::make_unique<test::TestRun>(config, messages, clock);
         state->Averaging.SetSource(source);
         state->Data.Project.ProjectName = QStringLiteral("Bench");
         state->Data.Project.Analyst = QStringLiteral("Bench");
@@ -62,7 +62,7 @@ struct ShownPage
                 c == 2 ? std::array<float, 6>{4.0f, 7.0f} : std::array<float, 6>{10.0f, 100.0f};
             r.CalibMilliVolts = {170.0f, 0.0f};
         }
-        page = std::make_unique<AcquisitionPage>(*state);
+        page = std::make_unique<AcquisitionPage>(state->Acquisition());
         page->Enter(positions);
         page->tmrRead()->stop(); // the benchmark gives the ticks itself
         page->show();
@@ -79,7 +79,7 @@ struct ShownPage
     Silent messages;
     SystemClock clock;
     SteppedSource source;
-    std::unique_ptr<AppState> state;
+    std::unique_ptr<test::TestRun> state;
     std::unique_ptr<AcquisitionPage> page;
 };
 

@@ -2,8 +2,8 @@
 // on the offscreen platform: the longest gap between two served turns of the event loop while
 // the load runs (goal: at most 100 ms), and the time of the whole load.
 #include "GeneratedFile.h"
-#include "app/AppState.h"
 #include "report/Report.h"
+#include "support/TestRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -39,12 +39,12 @@ void BM_WindowLoadGap(benchmark::State &state)
     NoMessages messages;
     SystemClock clock;
     AppConfig config;
-    AppState app(config, messages, clock);
+    test::TestRun app(config, messages, clock);
 
     qint64 longestGap = 0;
     double loadMs = 0;
     for (auto _ : state) {
-        Report report(app, {});
+        Report report(app.ReportWindow(), {});
         report.show();
         report.TabStripClicked(2); // the text view, which grows while the file loads
         QCoreApplication::processEvents();

@@ -9,12 +9,12 @@
 //
 //   korvalen_soak_week --dir SCRATCH [--seconds N] [--reads-per-second R] [--report yes|no]
 #include "SoakWeekSupport.h"
-#include "app/AppState.h"
 #include "mainwindow/AcquisitionPage.h"
-#include "mainwindow/Recorder.h"
 #include "mainwindow/frmMain.h"
+#include "recording/Recorder.h"
 #include "report/Report.h"
 #include "settings/SettingsStore.h"
+#include "support/TestRun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -73,7 +73,7 @@ bool ParseOptions(const QStringList &args, Options &options)
 
 // One line of figures; `msPerRecord` over the records since the line before.
 void PrintMemory(const char *when, qint64 second, qint64 records, double msPerRecord,
-                 const AppState &state)
+                 const test::TestRun &state)
 {
     const double rss = ResidentMiB();
     const double pages = static_cast<double>(state.Report.Pages.ByteSize()) / (1024.0 * 1024.0);
@@ -85,41 +85,23 @@ void PrintMemory(const char *when, qint64 second, qint64 records, double msPerRe
 }
 
 // The report window as "&View Data File" opens it in the program.
-void OpenReport(AppState &state, frmMain &window, QPointer<Report> &report)
+void OpenReport(test::TestRun &state, frmMain &window, QPointer<Report> &report)
 {
     AcquisitionPage *page = window.acquisitionPage();
     ReportWindowHooks hooks;
-    hooks.FlushRecording = [&state] { return FlushTempFile(state); };
+    hooks.FlushRecording = [&state] { return FlushTempFile(state.Acquisition()); };
     hooks.Recording = [page] {
         return RecordingStatus{page->IsReading(), page->lblRec()->text() != QLatin1String("0"),
                                page->RecordButtonCaption() == QLatin1String("&Stop")};
     };
-    report = new Report(state, std::move(hooks));
-    ReportHooks &commands = page->ReportCommands();
-    const QPointer<Report> shown = report;
-    commands.SetUpdateAutoEnabled = [shown](bool on) {
-        if (shown)
-            shown->SetUpdateAutoEnabled(on);
-    };
-    commands.EnableUpdateNow = [shown] {
-        if (shown)
-            shown->EnableUpdateNow();
-    };
-    commands.EndAutoFollowing = [shown] {
-        if (shown)
-            shown->EndAutoFollowing();
-    };
-    commands.RecordAppended = [shown](const QByteArray &block, int32_t number) {
-        if (shown)
-            shown->RecordAppended(block, number);
-    };
+    report = new Report(state.ReportWindow(), std::move(hooks));
     report->move(window.pos());
     report->show();
 }
 
 // "&View Data File", the text view and "Update &Auto.": the report shows the recorded file
 // and follows it.
-void FollowInReport(frmMain &window, const AppState &state, QPointer<Report> &report)
+void FollowInReport(frmMain &window, const test::TestRun &state, QPointer<Report> &report)
 {
     window.cmdPageClicked(2);
     if (!report)
@@ -161,7 +143,7 @@ int main(int argc, char **argv)
 
     SoakMessages messages;
     SoakClock clock;
-    AppState state(AppConfig{4, false, options.Dir}, messages, clock);
+    test::TestRun state(AppConfig{4, false, options.Dir}, messages, clock);
     // As the program does: every averaging sample lets pending events run.
     state.Averaging.SetYield([] { QCoreApplication::processEvents(); });
     const QString settings = scratch.filePath(QStringLiteral("FourCh.ini"));
@@ -173,7 +155,7 @@ int main(int argc, char **argv)
     frmMain *shell = nullptr;
     MainWindowHooks hooks;
     hooks.OpenReport = [&] { OpenReport(state, *shell, report); };
-    frmMain window(state, hooks);
+    frmMain window(state.MainWindow(), hooks);
     shell = &window;
     window.Load();
     window.show();

@@ -1,6 +1,6 @@
 #include "app/AppState.h"
 
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 #include "settings/SettingsStore.h"
 
 namespace korvalen {

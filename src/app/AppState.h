@@ -1,12 +1,19 @@
 // The application object's state for the whole run: build-wide settings, the shared model, the
 // averaging, the recording and report state, the port choice, and the seams. It belongs to no
-// window; windows receive a reference to it. (The windows themselves are owned by
-// Application, which holds one AppState.)
+// window; each window receives the parts it uses, never the whole. (The windows themselves are
+// owned by Application, which holds one AppState.)
 #pragma once
 
+#include "calibration/CalibrationParts.h"
 #include "common/Model.h"
+#include "common/RunContext.h"
 #include "common/Seams.h"
-#include "measurefile/MeasureWriter.h"
+#include "instrument/InstrumentLink.h"
+#include "instrument/PortState.h"
+#include "mainwindow/MainWindowParts.h"
+#include "recording/Recorder.h"
+#include "recording/RecordingState.h"
+#include "report/ReportParts.h"
 #include "report/ReportState.h"
 #include "signal/Averager.h"
 #include "signal/SignalSource.h"
@@ -22,33 +29,6 @@ class SettingsStore;
 class TempRecordFile;
 
 inline const QString VersionText = QStringLiteral("Version 6.4.44sa");
-
-// Fixed by the start-up options before anything else runs.
-struct AppConfig
-{
-    int ChannelCount = 4;       // 4 or 8
-    bool SimulationMode = true; // generated signals; --instrument turns it off
-    QString SettingsDir;        // folder of "FourCh.ini"
-    QString SettingsWarning{};  // why the common settings file is not used; told at start-up
-};
-
-// One per run, never saved.
-struct RecordingState
-{
-    QString DataFileName; // the measurement file being recorded
-    QString TempFileName; // the temporary record file
-    bool UnflushedRecords = false;
-    HeadFlags Head; // set by the last CreateHeadLines
-};
-
-// The serial port choice (per-user store) and the last enumeration.
-struct PortState
-{
-    int32_t BitRate = 9600;
-    int16_t PortNumber = 1;
-    QStringList PortList; // "COM" + number, ascending
-    bool PortValid = false;
-};
 
 class AppState
 {
@@ -81,6 +61,18 @@ public:
     {
         return korvalen::ShowMessage(Messages, prompt, codes);
     }
+
+    // What each window and each subsystem object is handed.
+    RunContext Run() { return {Config, Messages, Time, LastRoutine}; }
+    MainWindowParts MainWindow()
+    {
+        return {Run(), Data, Averaging, Recording, TempFile, Settings, Port};
+    }
+    CalibrationParts Calibration() { return {Run(), Data, Averaging, Settings, Recording}; }
+    ReportParts ReportWindow() { return {Run(), Data, Report, Recording}; }
+    RecorderParts Recorder() { return {Run(), Data, Averaging, Recording, TempFile}; }
+    InstrumentParts Link() { return {Run(), Data, Instrument, Port}; }
+    PortWindowParts PortWindow() { return {Messages, Port}; }
 };
 
 } // namespace korvalen

@@ -7,10 +7,11 @@
 #include "instrument/InstrumentLink.h"
 #include "instrument/frmPortSettings.h"
 #include "mainwindow/AcquisitionPage.h"
-#include "mainwindow/Recorder.h"
 #include "mainwindow/SetupPage.h"
 #include "mainwindow/frmMain.h"
 #include "measurefile/RecordFiles.h"
+#include "recording/Recorder.h"
+#include "recording/TempRecordFile.h"
 #include "report/Report.h"
 #include "settings/SettingsStore.h"
 #include "store/Store.h"
@@ -82,14 +83,15 @@ void Application::Start()
     // its own temporary file; the user is told once the main window shows.
     recovered_ = RecoverUnflushed(RecordingFolder());
 
-    link_ = std::make_unique<InstrumentLink>(state_);
+    link_ = std::make_unique<InstrumentLink>(state_.Link());
 
     MainWindowHooks hooks;
     // The port window's first use is the main window's port enumeration: its load reads the
     // per-user store and checks the port, and shows itself when the port is unusable.
     hooks.EnumeratePorts = [this] {
         if (!portWindow_)
-            portWindow_ = std::make_unique<frmPortSettings>(state_, *link_, main_.get());
+            portWindow_ =
+                std::make_unique<frmPortSettings>(state_.PortWindow(), *link_, main_.get());
         else
             link_->EnumeratePorts();
     };
@@ -102,13 +104,15 @@ void Application::Start()
             portWindow_->StopInstrumentLink();
     };
     hooks.OpenCalibration = [this](int) {
-        auto *dialog = new frmCalib(state_, main_.get(), [this](int c) { ShowCalibrationDate(c); });
+        auto *dialog = new frmCalib(state_.Calibration(), main_.get(),
+                                    [this](int c) { ShowCalibrationDate(c); });
         calibrationDialog_ = dialog;
         dialog->move(main_->CalibrationDialogPosition());
         dialog->show();
     };
     hooks.OpenSimultaneousCalibration = [this] {
-        auto *dialog = new SimultCalib(state_, main_.get(), main_->setupPage()->txtEntry(0)->text(),
+        auto *dialog = new SimultCalib(state_.Calibration(), main_.get(),
+                                       main_->setupPage()->txtEntry(0)->text(),
                                        [this](int c) { ShowCalibrationDate(c); });
         calibrationDialog_ = dialog;
         dialog->move(main_->SimultaneousDialogPosition());
@@ -117,7 +121,7 @@ void Application::Start()
     hooks.OpenReport = [this] { OpenReport(); };
     hooks.ShowAbout = [this] { ShowAbout(); };
     hooks.Quit = [] { QCoreApplication::exit(0); };
-    main_ = std::make_unique<frmMain>(state_, std::move(hooks));
+    main_ = std::make_unique<frmMain>(state_.MainWindow(), std::move(hooks));
     main_->Load();
     StartStore();
 
@@ -128,7 +132,8 @@ void Application::Start()
     QString portDenied;
     if (!state_.Config.SimulationMode) {
         if (!portWindow_)
-            portWindow_ = std::make_unique<frmPortSettings>(state_, *link_, main_.get());
+            portWindow_ =
+                std::make_unique<frmPortSettings>(state_.PortWindow(), *link_, main_.get());
         portWindow_->StartInstrumentLink();
         portDenied = link_->PermissionProblem(state_.Port.PortNumber);
     }
@@ -182,11 +187,12 @@ void Application::StartStore()
             state_.ShowMessage(notice, mb::Exclamation | mb::Modeless);
     };
     connect(store_.get(), &store::Store::StatusChanged, line, show);
-    StoreHooks &hooks = main_->acquisitionPage()->StoreCommands();
-    hooks.FileBegun = [this](const QString &file, const QString &head) {
-        store_->BeginRecording(file, head);
-    };
-    hooks.RecordStored = [this](const QByteArray &block) { store_->AddRecord(block); };
+    RecordingState &recording = state_.Recording;
+    connect(
+        &recording, &RecordingState::TargetChanged, store_.get(),
+        [this](const QString &file, const QString &head) { store_->BeginRecording(file, head); });
+    connect(&recording, &RecordingState::RecordStored, store_.get(),
+            [this](const QByteArray &block) { store_->AddRecord(block); });
     store_->Start();
     show(store_->Status());
 }
@@ -208,28 +214,10 @@ void Application::OpenReport()
     ReportWindowHooks hooks;
     // The same flush as "< Back" and the exit: a failure is told, and the waiting records
     // are kept for the next start.
-    hooks.FlushRecording = [this] { return FlushTempFile(state_); };
+    hooks.FlushRecording = [this] { return FlushTempFile(state_.Recorder()); };
     hooks.Recording = [page] { return page->RecordingStatusNow(); };
-    report_ = new Report(state_, std::move(hooks));
+    report_ = new Report(state_.ReportWindow(), std::move(hooks));
     report_->setAttribute(Qt::WA_DeleteOnClose);
-    const QPointer<Report> report = report_;
-    ReportHooks &commands = page->ReportCommands();
-    commands.SetUpdateAutoEnabled = [report](bool on) {
-        if (report)
-            report->SetUpdateAutoEnabled(on);
-    };
-    commands.EnableUpdateNow = [report] {
-        if (report)
-            report->EnableUpdateNow();
-    };
-    commands.EndAutoFollowing = [report] {
-        if (report)
-            report->EndAutoFollowing();
-    };
-    commands.RecordAppended = [report](const QByteArray &block, int32_t number) {
-        if (report)
-            report->RecordAppended(block, number);
-    };
     report_->move(main_->pos());
     // Back in the main window, the focus returns to the control that opened the report, never
     // to the menu bar.

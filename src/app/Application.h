@@ -3,7 +3,7 @@
 #pragma once
 
 #include "app/AppState.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 #include "store/StoreStatus.h"
 #include "widgets/MessageBoxes.h"
 

@@ -57,14 +57,14 @@ int PointTop(int j)
 
 } // namespace
 
-SimultCalib::SimultCalib(AppState &state, QWidget *mainWindow, const QString &calibratingBox,
+SimultCalib::SimultCalib(CalibrationParts parts, QWidget *mainWindow, const QString &calibratingBox,
                          std::function<void(int)> onStored)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowCloseButtonHint)
-    , state_(state)
+    , state_(parts)
     , mainWindow_(mainWindow)
     , onStored_(std::move(onStored))
-    , channelCount_(state.Config.ChannelCount == 8 ? 8 : 4)
+    , channelCount_(parts.Config.ChannelCount == 8 ? 8 : 4)
     , setupAveragingText_(TrimControlChars(calibratingBox))
 {
     // Not a child of the main window: disabling that must leave this dialog usable.

@@ -3,8 +3,8 @@
 // chosen channel, and "&Finish" stores a calibration for each of them.
 #pragma once
 
-#include "app/AppState.h"
 #include "calibration/CalibWidgets.h"
+#include "calibration/CalibrationParts.h"
 #include "calibration/SimultRules.h"
 
 #include <QDialog>
@@ -30,7 +30,7 @@ public:
     // `mainWindow` is disabled while the dialog is open; `calibratingBox` is the text of the
     // set-up page's "For Calibrating:" box, which "&Average Number" proposes; `onStored(c)` runs
     // for every channel that received a calibration. The dialog deletes itself when it closes.
-    SimultCalib(AppState &state, QWidget *mainWindow, const QString &calibratingBox,
+    SimultCalib(CalibrationParts parts, QWidget *mainWindow, const QString &calibratingBox,
                 std::function<void(int channel)> onStored);
     ~SimultCalib() override;
 
@@ -78,7 +78,7 @@ private:
     void EndDialog();
     QLabel *Cell(int point, int channel) const { return lblSig_[8 * point + channel]; }
 
-    AppState &state_;
+    CalibrationParts state_;
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> opener_; // the main window's control that had the focus at opening
     std::function<void(int)> onStored_;

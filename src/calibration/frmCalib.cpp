@@ -52,17 +52,17 @@ int RowTop(int x)
 
 } // namespace
 
-frmCalib::frmCalib(AppState &state, QWidget *mainWindow, std::function<void(int)> onStored)
+frmCalib::frmCalib(CalibrationParts parts, QWidget *mainWindow, std::function<void(int)> onStored)
     : QDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , state_(state)
+    , state_(parts)
     , mainWindow_(mainWindow)
     , onStored_(std::move(onStored))
     , urlOpener_(DesktopUrlOpener())
-    , printer_([&state](const PrintInput &input) {
-        PrintOnDefaultPrinter(input, state.Messages, state.Recording.DataFileName,
-                              state.Data.Project.MeasurementFolder);
+    , printer_([this](const PrintInput &input) {
+        PrintOnDefaultPrinter(input, state_.Messages, state_.Recording.DataFileName,
+                              state_.Data.Project.MeasurementFolder);
     })
-    , channel_(std::clamp<int>(state.Data.CalibratingChannel, 0, MaxChannels - 1))
+    , channel_(std::clamp<int>(parts.Data.CalibratingChannel, 0, MaxChannels - 1))
 {
     // Not a child of the main window: disabling that must leave this dialog usable.
     setAttribute(Qt::WA_DeleteOnClose);

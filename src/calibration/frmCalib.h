@@ -4,9 +4,9 @@
 // "&Finish" writes it into the model and the settings file.
 #pragma once
 
-#include "app/AppState.h"
 #include "calibration/CalibPoints.h"
 #include "calibration/CalibWidgets.h"
+#include "calibration/CalibrationParts.h"
 #include "calibration/PrintLayout.h"
 #include "calibration/SummaryLayout.h"
 
@@ -39,10 +39,11 @@ class frmCalib final : public QDialog
 public:
     enum class View { Entry, Stored, Confirmation };
 
-    // Calibrates state.Data.CalibratingChannel. `mainWindow` is disabled while the dialog is
+    // Calibrates Data.CalibratingChannel. `mainWindow` is disabled while the dialog is
     // open; `onStored(c)` runs after a calibration of channel c has been stored. The dialog
     // deletes itself when it closes.
-    frmCalib(AppState &state, QWidget *mainWindow, std::function<void(int channel)> onStored);
+    frmCalib(CalibrationParts parts, QWidget *mainWindow,
+             std::function<void(int channel)> onStored);
     ~frmCalib() override;
 
     void ShowSummary(View view);
@@ -99,7 +100,7 @@ private:
     void StoreConfirmed();
     void EndDialog();
 
-    AppState &state_;
+    CalibrationParts state_;
     QPointer<QWidget> mainWindow_;
     QPointer<QWidget> opener_; // the main window's control that had the focus at opening
     std::function<void(int)> onStored_;

@@ -34,9 +34,9 @@ QString OpenFailureText(int port, const QString &path)
 
 } // namespace
 
-InstrumentLink::InstrumentLink(AppState &app, LinkOptions options, QObject *parent)
+InstrumentLink::InstrumentLink(InstrumentParts parts, LinkOptions options, QObject *parent)
     : QObject(parent)
-    , app_(app)
+    , app_(parts)
     , store_(MakeStore(options.StoreFile))
     , timings_(options.Timings)
     , defaultDevices_(std::move(options.DefaultDevices))

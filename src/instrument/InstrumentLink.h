@@ -18,11 +18,14 @@
 // that the lost connection stopped.
 #pragma once
 
-#include "app/AppState.h"
+#include "common/Model.h"
+#include "common/RunContext.h"
 #include "instrument/DeviceAccess.h"
+#include "instrument/PortState.h"
 #include "instrument/PortStore.h"
 #include "instrument/SerialDevices.h"
 #include "instrument/SerialLine.h"
+#include "signal/SignalSource.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -57,11 +60,21 @@ enum class TransferOutcome {
     DeviceLost,  // the port closed on an error during the wait
 };
 
+// What the link works on: the model's raw values it decodes frames into, the instrument source
+// it marks connected or not, and the run's port choice.
+struct InstrumentParts : RunContext
+{
+    Model &Data;
+    InstrumentSource &Instrument;
+    PortState &Port;
+};
+
 class InstrumentLink : public QObject
 {
     Q_OBJECT
 public:
-    explicit InstrumentLink(AppState &app, LinkOptions options = {}, QObject *parent = nullptr);
+    explicit InstrumentLink(InstrumentParts parts, LinkOptions options = {},
+                            QObject *parent = nullptr);
     ~InstrumentLink() override;
 
     // Port layer.
@@ -123,7 +136,7 @@ private:
     void CloseLostDevice();
     void UpdateConnected();
 
-    AppState &app_;
+    InstrumentParts app_;
     PortStore store_;
     LinkTimings timings_;
     std::function<QStringList()> defaultDevices_;

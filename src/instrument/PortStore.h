@@ -6,7 +6,7 @@
 // every exit; the "Ports" group is the user's and is never written.
 #pragma once
 
-#include "app/AppState.h"
+#include "instrument/PortState.h"
 #include "instrument/SerialLine.h"
 
 #include <QSettings>

@@ -37,9 +37,9 @@ QGroupBox *FrameAround(const QString &title, QWidget *inner, QWidget *parent)
 
 } // namespace
 
-frmPortSettings::frmPortSettings(AppState &app, InstrumentLink &link, QWidget *owner)
+frmPortSettings::frmPortSettings(PortWindowParts parts, InstrumentLink &link, QWidget *owner)
     : QDialog(owner, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
-    , app_(app)
+    , app_(parts)
     , link_(link)
 {
     BuildControls();

@@ -5,7 +5,6 @@
 // unusable).
 #pragma once
 
-#include "app/AppState.h"
 #include "instrument/InstrumentLink.h"
 
 #include <QDialog>
@@ -24,7 +23,7 @@ class frmPortSettings : public QDialog
 {
     Q_OBJECT
 public:
-    frmPortSettings(AppState &app, InstrumentLink &link, QWidget *owner = nullptr);
+    frmPortSettings(PortWindowParts parts, InstrumentLink &link, QWidget *owner = nullptr);
 
     // Start-up and exit in instrument mode: the link's own steps plus the window's.
     void StartInstrumentLink();
@@ -62,7 +61,7 @@ private:
     void PortPicked();
     int SelectedPortNumber() const; // 0 when no entry is selected
 
-    AppState &app_;
+    PortWindowParts app_;
     InstrumentLink &link_;
     QString shownPermission_;  // the explanation PortPicked put into the status box
     bool statusStale_ = false; // a status came while the window was hidden

@@ -23,10 +23,10 @@ constexpr int SimulatedReadIntervalMs = 1500;
 
 } // namespace
 
-AcquisitionPage::AcquisitionPage(AppState &state, QWidget *parent)
+AcquisitionPage::AcquisitionPage(AcquisitionParts parts, QWidget *parent)
     : QWidget(parent)
-    , state_(state)
-    , recorder_(state, [this] { StopReadingAfterError(); })
+    , state_(parts)
+    , recorder_(parts, [this] { StopReadingAfterError(); })
 {
     setObjectName(QStringLiteral("picpage1"));
     // Heard when the focus comes onto the page, so that the user knows where it is.

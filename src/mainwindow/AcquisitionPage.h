@@ -3,11 +3,10 @@
 // of seconds). The button row and the clock belong to frmMain, which routes to this page.
 #pragma once
 
-#include "app/AppState.h"
+#include "mainwindow/MainWindowParts.h"
 #include "mainwindow/ReadingDisplay.h"
-#include "mainwindow/Recorder.h"
 #include "measurefile/MeasureWriter.h"
-#include "report/ReportWindowHooks.h"
+#include "recording/Recorder.h"
 
 #include <QWidget>
 
@@ -27,7 +26,7 @@ class AcquisitionPage : public QWidget
 {
     Q_OBJECT
 public:
-    AcquisitionPage(AppState &state, QWidget *parent = nullptr);
+    AcquisitionPage(AcquisitionParts parts, QWidget *parent = nullptr);
     ~AcquisitionPage() override;
 
     // The page-2 half of ShowPage(2): texts, active slots, SetReading(on). `typePositions`
@@ -59,11 +58,6 @@ public:
     // The read timer's tick: average, convert, show.
     void ReadTick();
     bool IsReading() const { return reading_; }
-
-    // The report window fills these when it opens.
-    ReportHooks &ReportCommands() { return recorder_.Report; }
-    // The lab's store fills these at start-up when one is set up.
-    StoreHooks &StoreCommands() { return recorder_.Store; }
 
     // The controls, by their names.
     QLabel *lblEntry(int index) const { return entries_.at(static_cast<size_t>(index)); }
@@ -114,7 +108,7 @@ private:
     void StopReadingAfterError();
     int ReadInterval() const;
 
-    AppState &state_;
+    AcquisitionParts state_;
     Recorder recorder_;
     ReadingTable table_;
     TypePositions positions_{};

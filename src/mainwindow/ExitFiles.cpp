@@ -1,13 +1,13 @@
 #include "mainwindow/ExitFiles.h"
 
-#include "mainwindow/Recorder.h"
+#include "recording/Recorder.h"
 #include "settings/SettingsStore.h"
 
 #include <exception>
 
 namespace korvalen {
 
-QStringList SaveFilesAtExit(AppState &state, const std::function<void()> &stopReading)
+QStringList SaveFilesAtExit(const MainWindowParts &state, const std::function<void()> &stopReading)
 {
     QStringList failures;
     const auto told = [&failures](const QString &message) {
@@ -29,7 +29,7 @@ QStringList SaveFilesAtExit(AppState &state, const std::function<void()> &stopRe
         // Reading stops with the program anyway.
     }
     // Files are opened and closed inside the routines that use them: none is open here.
-    told(FlushRecords(state)); // never throws: records that cannot be added are kept
+    told(FlushRecords(state.Acquisition())); // never throws: records that cannot be added are kept
     return failures;
 }
 

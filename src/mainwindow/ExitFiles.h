@@ -1,7 +1,7 @@
 // The files' share of the exit, without a window: the tests run it as the main window does.
 #pragma once
 
-#include "app/AppState.h"
+#include "mainwindow/MainWindowParts.h"
 
 #include <QStringList>
 
@@ -13,6 +13,6 @@ namespace korvalen {
 // into the measurement file. Each step runs even when one before it failed: the settings file
 // must not keep the records from reaching their file. Returns the messages that tell the user
 // what could not be saved, in that order; the caller shows them once the busy pointer is gone.
-QStringList SaveFilesAtExit(AppState &state, const std::function<void()> &stopReading);
+QStringList SaveFilesAtExit(const MainWindowParts &state, const std::function<void()> &stopReading);
 
 } // namespace korvalen

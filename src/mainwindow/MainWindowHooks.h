@@ -12,7 +12,7 @@ struct MainWindowHooks
     std::function<void(int channel)> OpenCalibration; // single-electrode calibration
     std::function<void()> OpenSimultaneousCalibration;
     std::function<void()> OpenReport;          // "&View Data File"
-    std::function<void()> EnumeratePorts;      // fills AppState::Port.PortList
+    std::function<void()> EnumeratePorts;      // fills the port list of the run
     std::function<void()> ShowPortWindowModal; // the port set-up window as a dialog
     std::function<void()> StopInstrumentLink;  // at exit, instrument mode only
     std::function<void()> ShowAbout;           // the splash window as a modal dialog

@@ -42,9 +42,9 @@ bool KeepsPlaceholder(const QKeyEvent *key)
 
 } // namespace
 
-SetupPage::SetupPage(AppState &state, QWidget *parent)
+SetupPage::SetupPage(SetupParts parts, QWidget *parent)
     : QWidget(parent)
-    , state_(state)
+    , state_(parts)
 {
     setObjectName(QStringLiteral("picpage0"));
     setAccessibleName(QStringLiteral("Setup")); // heard when the focus comes onto the page

@@ -3,7 +3,7 @@
 // acts on the model at once, the other boxes reach it through SaveSetup.
 #pragma once
 
-#include "app/AppState.h"
+#include "mainwindow/MainWindowParts.h"
 #include "mainwindow/SetupChannels.h"
 #include "mainwindow/SetupChecks.h"
 
@@ -27,7 +27,7 @@ public:
     static constexpr int PortList = 16;
     static constexpr int FirstDateLabel = 48; // lblEntry(c + 48)
 
-    SetupPage(AppState &state, QWidget *parent = nullptr);
+    SetupPage(SetupParts parts, QWidget *parent = nullptr);
 
     // The steps of the window load that fill the page (LoadingForm set around them).
     void SetLoading(bool loading) { LoadingForm = loading; }
@@ -73,7 +73,7 @@ private:
     ChannelView CurrentView(int channel) const;
     bool EnterPressed(const SetupFocus &from);
 
-    AppState &state_;
+    SetupParts state_;
     std::array<QLineEdit *, TextEntryCount> txtEntry_{};
     std::array<QComboBox *, ComboEntryCount> cboEntry_{};
     std::array<QLabel *, MaxChannels> lblDate_{};

@@ -57,9 +57,9 @@ void frmMain::BusyPointer::Release()
     active_ = false;
 }
 
-frmMain::frmMain(AppState &state, MainWindowHooks hooks, QWidget *parent)
+frmMain::frmMain(MainWindowParts parts, MainWindowHooks hooks, QWidget *parent)
     : QMainWindow(parent)
-    , state_(state)
+    , state_(parts)
     , hooks_(std::move(hooks))
 {
     setObjectName(QStringLiteral("frmMain"));
@@ -88,8 +88,8 @@ void frmMain::BuildShell()
     setCentralWidget(central_);
     central_->installEventFilter(this);
 
-    setup_ = new SetupPage(state_, central_);
-    acquisition_ = new AcquisitionPage(state_, central_);
+    setup_ = new SetupPage(state_.Setup(), central_);
+    acquisition_ = new AcquisitionPage(state_.Acquisition(), central_);
     acquisition_->setObjectName(QStringLiteral("picpage1"));
     acquisition_->hide();
     help_ = new HelpPanel(central_);

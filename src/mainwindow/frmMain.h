@@ -3,8 +3,8 @@
 // clock, the Help menu, the fixed size and the exit sequence.
 #pragma once
 
-#include "app/AppState.h"
 #include "mainwindow/MainWindowHooks.h"
+#include "mainwindow/MainWindowParts.h"
 
 #include <QMainWindow>
 
@@ -36,7 +36,7 @@ public:
     static constexpr int OuterWidth = 645; // pixels, frame included
     static constexpr int OuterHeight = 485;
 
-    frmMain(AppState &state, MainWindowHooks hooks, QWidget *parent = nullptr);
+    frmMain(MainWindowParts parts, MainWindowHooks hooks, QWidget *parent = nullptr);
     ~frmMain() override;
 
     // The window load: placement, run state, temporary record file, lists, boxes, page 1.
@@ -112,7 +112,7 @@ private:
     void NotAvailable();
     bool RunExitSequence();
 
-    AppState &state_;
+    MainWindowParts state_;
     MainWindowHooks hooks_;
 
     QWidget *central_ = nullptr;

@@ -6,11 +6,11 @@
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/HelpPanel.h"
 #include "mainwindow/PortList.h"
-#include "mainwindow/Recorder.h"
 #include "mainwindow/SetupPage.h"
 #include "mainwindow/WindowPlace.h"
 #include "measurefile/MeasureFormat.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/Recorder.h"
+#include "recording/TempRecordFile.h"
 #include "widgets/KeyboardReach.h"
 #include "widgets/WindowHelpers.h"
 
@@ -47,8 +47,8 @@ void frmMain::Load()
     move(PlaceOnScreen(QPoint(Px(state_.Data.MainWindowX), Px(state_.Data.MainWindowY)),
                        QSize(OuterWidth, OuterHeight), screens));
 
-    state_.Report.ReportOpen = false;
-    state_.Report.ReportAutoUpdate = false;
+    state_.Recording.SetReaderOpen(false);
+    state_.Recording.SetFollowed(false);
     state_.EnterRoutine(QStringLiteral("GetTempFile"));
     try {
         state_.TempFile = std::make_unique<TempRecordFile>(
@@ -161,7 +161,7 @@ void frmMain::cmdPageClicked(int index)
             } else {
                 // Told once the reading has stopped: behind the box no further tick runs, and
                 // the pointer is no longer busy.
-                const QString failure = FlushRecords(state_);
+                const QString failure = FlushRecords(state_.Acquisition());
                 ShowPage(1);
                 if (!failure.isEmpty())
                     state_.ShowMessage(failure, mb::Exclamation);
@@ -236,7 +236,7 @@ void frmMain::ViewDataFile()
         NotAvailable();
         return;
     }
-    state_.Report.ReportOpen = true;
+    state_.Recording.SetReaderOpen(true);
     hooks_.OpenReport();
 }
 

@@ -1,6 +1,5 @@
 #include "printing/frmPrint.h"
 
-#include "app/AppState.h"
 #include "printing/SystemPrinters.h"
 #include "widgets/WindowHelpers.h"
 
@@ -56,12 +55,6 @@ frmPrint::frmPrint(const ReportState &report, int channelCount, const QString &p
     Load();
     adjustSize(); // the fixed size, before centring on it
     CentreForm(this);
-}
-
-frmPrint::frmPrint(AppState &state, const QString &projectName, PrintHooks hooks, QWidget *parent)
-    : frmPrint(state.Report, state.Config.ChannelCount, projectName, state.Messages, state.Time,
-               std::move(hooks), parent)
-{
 }
 
 frmPrint::~frmPrint() = default;

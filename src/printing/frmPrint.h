@@ -23,8 +23,6 @@ class QRadioButton;
 
 namespace korvalen {
 
-class AppState;
-
 inline const QString PrintCaption = QStringLiteral("Print Current Report");
 
 class frmPrint final : public QDialog
@@ -35,9 +33,6 @@ public:
     frmPrint(const ReportState &report, int channelCount, const QString &projectName,
              MessageSeam &messages, const Clock &clock, printing::PrintHooks hooks,
              QWidget *parent = nullptr, printing::PrinterSeam *printers = nullptr);
-    // The same on the application's state.
-    frmPrint(AppState &state, const QString &projectName, printing::PrintHooks hooks,
-             QWidget *parent = nullptr);
     ~frmPrint() override;
 
     // "OK" (index 0) and "Cancel" (1).

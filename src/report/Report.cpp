@@ -17,13 +17,13 @@
 
 namespace korvalen {
 
-Report::Report(AppState &state, ReportWindowHooks hooks, QWidget *parent)
+Report::Report(ReportParts parts, ReportWindowHooks hooks, QWidget *parent)
     : QMainWindow(parent)
-    , state_(state)
-    , R(state.Report)
+    , state_(parts)
+    , R(parts.Report)
     , hooks_(std::move(hooks))
     , launcher_(report::SystemLauncher())
-    , exportCsv_(state.Messages)
+    , exportCsv_(parts.Messages)
 {
     setObjectName(QStringLiteral("Report"));
     new FixedOuterSize(this, QSize(OuterWidth, OuterHeight));
@@ -50,6 +50,16 @@ Report::Report(AppState &state, ReportWindowHooks hooks, QWidget *parent)
         mnuUpdate_[1]->setEnabled(recording.RecordsStored && recording.AutoRecording);
     }
 
+    // What the recording announces while this window is open.
+    RecordingState *followed = &state_.Recording;
+    connect(followed, &RecordingState::AutoRecordingChanged, this, &Report::SetUpdateAutoEnabled);
+    connect(followed, &RecordingState::UpdateOffered, this, &Report::EnableUpdateNow);
+    connect(followed, &RecordingState::FollowingChanged, this, [this](bool on) {
+        if (!on && R.ReportAutoUpdate)
+            EndAutoFollowing();
+    });
+    connect(followed, &RecordingState::RecordAppended, this, &Report::RecordAppended);
+
     sliceTimer_ = new QTimer(this);
     sliceTimer_->setSingleShot(true);
     sliceTimer_->setInterval(0);
@@ -69,10 +79,11 @@ Report::~Report()
     sliceTimer_->stop();
     if (!loadIdle_) {
         // The program ends in the middle of a load: the main window must not go on skipping.
-        R.ReportLoading = false;
+        SetReaderLoading(false);
     }
-    R.ReportOpen = false;
+    state_.Recording.SetReaderOpen(false);
     R.ReportAutoUpdate = false;
+    state_.Recording.SetFollowed(false);
     SetBusyCursor(false);
 }
 
@@ -93,7 +104,8 @@ void Report::closeEvent(QCloseEvent *event)
         return;
     }
     R.ReportAutoUpdate = false;
-    R.ReportOpen = false;
+    state_.Recording.SetFollowed(false);
+    state_.Recording.SetReaderOpen(false);
     if (search_)
         search_->close();
     if (print_)

@@ -4,9 +4,9 @@
 // CSV export and the tools.
 #pragma once
 
-#include "app/AppState.h"
 #include "measurefile/CsvExportCommand.h"
 #include "printing/ReportPrint.h"
+#include "report/ReportParts.h"
 #include "report/ReportWindowHooks.h"
 #include "report/ToolPrograms.h"
 
@@ -50,7 +50,7 @@ public:
     static constexpr int OuterHeight = 485;
 
     // Opening the window: no file shown, the update entries as the recording allows.
-    Report(AppState &state, ReportWindowHooks hooks, QWidget *parent = nullptr);
+    Report(ReportParts parts, ReportWindowHooks hooks, QWidget *parent = nullptr);
     ~Report() override;
 
     // Shows a file: empties the pages and starts its full load (it runs on in slices).
@@ -135,6 +135,8 @@ private:
     void UpdateScrollVisibility();
     void ReturnToNormalView();
     bool RefuseWhileLoading();
+    // ReportLoading, told to the recording too: its automatic records wait meanwhile.
+    void SetReaderLoading(bool on);
 
     // ReportLoad.cpp
     void StartLoad(const QString &path, bool progress, qint64 from);
@@ -160,7 +162,7 @@ private:
     void ShowBusyWindow(const QString &message);
     void CloseBusyWindow();
 
-    AppState &state_;
+    ReportParts state_;
     ReportState &R;
     ReportWindowHooks hooks_;
     report::ProgramLauncher launcher_;

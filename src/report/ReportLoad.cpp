@@ -46,7 +46,7 @@ void Report::ViewFile(const QString &path)
     R.ReportPath = path;
     setWindowTitle(QStringLiteral("Report - ") + path);
     R.ReportOnDataFile = path == state_.Recording.DataFileName;
-    R.ReportLoading = R.ReportOnDataFile;
+    SetReaderLoading(R.ReportOnDataFile);
     ShowModePanel(false);
     Pages_->hide();
     ResetPages();
@@ -156,7 +156,7 @@ void Report::EndLoad(report::LoadStatus status)
     case report::LoadStatus::Running:
         return;
     case report::LoadStatus::Failed:
-        R.ReportLoading = false;
+        SetReaderLoading(false);
         Pages_->hide();
         SetStatus(QStringLiteral("Ready"));
         // The message must not show behind the busy window, which stays on top.
@@ -176,7 +176,7 @@ void Report::EndLoad(report::LoadStatus status)
     case report::LoadStatus::Stopped:
         // The record being read when the load stopped may be whole in the file.
         SetStatus(report::ReportLoader::StatusAfterLoad(R, false));
-        R.ReportLoading = false;
+        SetReaderLoading(false);
         AfterFullLoad(QString());
         return;
     case report::LoadStatus::Finished:
@@ -190,8 +190,8 @@ void Report::EndLoad(report::LoadStatus status)
     graph.SetPageRange(graph.LoadedPage());
     R.PageRecordCount = R.GraphRecords;
     graph.SetScrollRange(true);
-    R.ReportLoading = false;
-    state_.Recording.UnflushedRecords = false;
+    SetReaderLoading(false);
+    state_.Recording.ReaderCaughtUp();
     // The records added may have ended one that the last load found torn.
     SetStatus(report::ReportLoader::StatusAfterLoad(R, true));
     AfterUpdateLoad();
@@ -216,11 +216,11 @@ void Report::FinishFullLoad()
                      .arg(name);
     QTimer::singleShot(FinalPause, this, [this, notice] {
         SetStatus(report::ReportLoader::StatusAfterLoad(R, true));
-        R.ReportLoading = false;
+        SetReaderLoading(false);
         // Only a load that follows a flush has every record: one opened with "&Open" may
         // leave records waiting in the temporary file.
         if (afterFlush_)
-            state_.Recording.UnflushedRecords = false;
+            state_.Recording.ReaderCaughtUp();
         AfterFullLoad(notice);
     });
 }

@@ -42,8 +42,7 @@ struct FileIdentity
 
 struct ReportState
 {
-    // Read and set by the main window and the recording.
-    bool ReportOpen = false;
+    // The window's own; it tells the recording of each change.
     bool ReportAutoUpdate = false; // "Update &Auto." is checked
     bool ReportLoading = false;    // a load of the recorded file runs
     bool ReportOnDataFile = false; // the shown file is the one being recorded

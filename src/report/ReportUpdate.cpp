@@ -40,7 +40,14 @@ void Report::SetAutoUpdate(bool on)
     mnuUpdate_[0]->setEnabled(!on);
     Pages_->setEnabled(!on);
     R.ReportAutoUpdate = on;
+    state_.Recording.SetFollowed(on);
     UpdateScrollVisibility();
+}
+
+void Report::SetReaderLoading(bool on)
+{
+    R.ReportLoading = on;
+    state_.Recording.SetReaderLoading(on);
 }
 
 void Report::SetUpdateAutoEnabled(bool enabled)
@@ -105,7 +112,7 @@ void Report::UpdateNow()
         Pages_->hide();
         SetBusyCursor(true);
         ShowBusyWindow();
-        R.ReportLoading = true;
+        SetReaderLoading(true);
         StartLoad(R.ReportPath, false, R.ShownBytes);
         return;
     case report::UpdateAction::SwitchToDataFile:

@@ -3,17 +3,11 @@
 // the CSV export are the report's own.
 #pragma once
 
+#include "recording/RecordingState.h"
+
 #include <functional>
 
 namespace korvalen {
-
-// What the main window shows about its recording when the report opens.
-struct RecordingStatus
-{
-    bool ReadingActive = false;
-    bool RecordsStored = false; // the stored-record count shown is not 0
-    bool AutoRecording = false; // automatic mode, the record button reads "&Stop"
-};
 
 struct ReportWindowHooks
 {

@@ -23,7 +23,7 @@ void Report::OpenSelector()
 void Report::OpenSearch()
 {
     if (!search_)
-        search_ = new frmSrch(state_, this);
+        search_ = new frmSrch(R, state_.Config.ChannelCount, this);
     search_->show();
     search_->raise();
     search_->activateWindow();
@@ -48,7 +48,8 @@ printing::PrintHooks Report::PrintHooksOfGraph()
 
 void Report::OpenPrint()
 {
-    frmPrint dialog(state_, txtInfo_[0]->text(), PrintHooksOfGraph(), this);
+    frmPrint dialog(R, state_.Config.ChannelCount, txtInfo_[0]->text(), state_.Messages,
+                    state_.Time, PrintHooksOfGraph(), this);
     print_ = &dialog;
     // The report stays disabled while the dialog is open; the dialog, its child, is not.
     setEnabled(false);

@@ -1,6 +1,5 @@
 #include "report/frmSrch.h"
 
-#include "app/AppState.h"
 #include "common/Model.h"
 #include "widgets/KeyboardReach.h"
 #include "widgets/WindowHelpers.h"
@@ -64,11 +63,6 @@ frmSrch::frmSrch(const ReportState &report, int channelCount, QWidget *parent)
     setFixedSize(std::max(DesignWidth, hint.width()), hint.height());
     SetTopmost(this);
     LoadSignalList();
-}
-
-frmSrch::frmSrch(const AppState &app, QWidget *parent)
-    : frmSrch(app.Report, app.Config.ChannelCount, parent)
-{
 }
 
 void frmSrch::BuildControls()

@@ -17,7 +17,6 @@ class QLineEdit;
 
 namespace korvalen {
 
-class AppState;
 struct ReportState;
 
 class frmSrch : public QDialog
@@ -25,7 +24,6 @@ class frmSrch : public QDialog
     Q_OBJECT
 public:
     frmSrch(const ReportState &report, int channelCount, QWidget *parent = nullptr);
-    explicit frmSrch(const AppState &app, QWidget *parent = nullptr);
 
     // Another file is shown: its signals are listed and the last record found is forgotten.
     void ReportFileChanged();

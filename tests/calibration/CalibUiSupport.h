@@ -3,11 +3,11 @@
 // dialogs' controls by their names.
 #pragma once
 
-#include "app/AppState.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
+#include "support/TestRun.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -39,7 +39,7 @@ public:
         config.ChannelCount = channelCount;
         config.SimulationMode = simulation;
         config.SettingsDir = dir.Path();
-        state = std::make_unique<AppState>(config, messages, clock);
+        state = std::make_unique<TestRun>(config, messages, clock);
         state->Averaging.SetSource(source);
         state->Settings = std::make_unique<SettingsStore>(SettingsPath());
     }
@@ -59,7 +59,7 @@ public:
     FakeClock clock;
     TestDir dir;
     FixedSource source;
-    std::unique_ptr<AppState> state;
+    std::unique_ptr<TestRun> state;
     QWidget mainWindow;
     QList<int> stored;
 };

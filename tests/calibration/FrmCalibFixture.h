@@ -27,7 +27,7 @@ public:
     {
         channel_ = channel;
         state->Data.CalibratingChannel = static_cast<int16_t>(channel);
-        dialog = new frmCalib(*state, &mainWindow, RecordStored());
+        dialog = new frmCalib(state->Calibration(), &mainWindow, RecordStored());
         dialog->SetUrlOpener([this](const QUrl &) { return ++opened, true; });
         dialog->SetPrinter([this](const PrintInput &input) { printed.append(input); });
         return dialog;

@@ -23,7 +23,7 @@ public:
     }
     SimultCalib *Open()
     {
-        dialog = new SimultCalib(*state, &mainWindow, calibratingBox, RecordStored());
+        dialog = new SimultCalib(state->Calibration(), &mainWindow, calibratingBox, RecordStored());
         return dialog;
     }
     QCheckBox *Check(int i)

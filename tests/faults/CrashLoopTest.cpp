@@ -8,7 +8,7 @@
 
 #include "measurefile/Fixtures.h"
 #include "measurefile/MeasureWriter.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 #include "support/TestDir.h"
 
 #include <QDateTime>

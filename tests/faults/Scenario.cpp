@@ -1,16 +1,17 @@
 #include "Scenario.h"
 
-#include "app/AppState.h"
 #include "common/Helpers.h"
 #include "common/RunError.h"
 #include "mainwindow/ExitFiles.h"
-#include "mainwindow/Recorder.h"
 #include "measurefile/MeasureFormat.h"
 #include "measurefile/RecordFiles.h"
+#include "recording/Recorder.h"
+#include "recording/TempRecordFile.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
+#include "support/TestRun.h"
 
 #include <QDir>
 
@@ -105,7 +106,7 @@ ReadingGrid Grid()
     return grid;
 }
 
-void Tell(AppState &state, const QString &message, int icon = mb::Exclamation)
+void Tell(TestRun &state, const QString &message, int icon = mb::Exclamation)
 {
     if (!message.isEmpty())
         state.ShowMessage(message, icon);
@@ -113,7 +114,7 @@ void Tell(AppState &state, const QString &message, int icon = mb::Exclamation)
 
 // The start-up's share of the files, in the order the application and the main window's load
 // go through it.
-void Start(AppState &state, const Scenario &scenario, bool makeTempFile)
+void Start(TestRun &state, const Scenario &scenario, bool makeTempFile)
 {
     state.Settings = std::make_unique<SettingsStore>(scenario.SettingsFile());
     const QString dataDir = GetDataDir(scenario.ProgramFolder(), scenario.DocumentsFolder());
@@ -195,14 +196,14 @@ void Scenario::FirstRun(ScenarioOutcome &outcome) const
 {
     FakeMessages messages;
     FakeClock clock(FirstStartTime);
-    AppState state(AppConfig{4, true, SettingsFolder()}, messages, clock);
+    TestRun state(AppConfig{4, true, SettingsFolder()}, messages, clock);
     Start(state, *this, true);
     NewSettings(state.Data, DataFolder());
     for (int i = 0; i < 5; ++i)
         messages.FileAnswers.push_back(DataFile()); // asked again after a failed first record
     state.Averaging.AveragingReady = true;
 
-    Recorder recorder(state, {});
+    Recorder recorder(state.Acquisition(), {});
     const ReadingGrid grid = Grid();
     const auto record = [&](int n, const auto &click) {
         clock.Advance(1);
@@ -221,7 +222,7 @@ void Scenario::FirstRun(ScenarioOutcome &outcome) const
     };
     for (int n = 1; n <= 3; ++n)
         record(n, manual);
-    FlushTempFile(state); // the report's "Update Now": the visit goes on
+    FlushTempFile(state.Acquisition()); // the report's "Update Now": the visit goes on
     recorder.SetMode(RecordMode::Automatic);
     record(4, [&](const QString &comment) {
         recorder.Record(QStringLiteral("1"), comment, grid, true);
@@ -232,7 +233,7 @@ void Scenario::FirstRun(ScenarioOutcome &outcome) const
     if (ending_ == Ending::StickPulledAtExit)
         QDir().rename(DataFolder(), pulled);
     if (ending_ != Ending::Crash) {
-        for (const QString &failure : SaveFilesAtExit(state, {}))
+        for (const QString &failure : SaveFilesAtExit(state.MainWindow(), {}))
             Tell(state, failure);
     }
     // The process ends. A dead one leaves its records, their note and a stale lock; this one's
@@ -249,7 +250,7 @@ void Scenario::SecondStart(ScenarioOutcome &outcome) const
 {
     FakeMessages messages;
     FakeClock clock(SecondStartTime);
-    AppState state(AppConfig{4, true, SettingsFolder()}, messages, clock);
+    TestRun state(AppConfig{4, true, SettingsFolder()}, messages, clock);
     Start(state, *this, false);
     outcome.DataFile = TestDir::ReadBytes(DataFile());
     outcome.SettingsAfterSecondStart = TestDir::ReadBytes(SettingsFile());

@@ -103,7 +103,7 @@ InstrumentLink &LinkRig::MakeLink(LinkTimings timings, QStringList defaults)
     options.StoreFile = storeFile;
     options.Timings = timings;
     options.DefaultDevices = [defaults] { return defaults; };
-    link = std::make_unique<InstrumentLink>(app, options);
+    link = std::make_unique<InstrumentLink>(app.Link(), options);
     QObject::connect(link.get(), &InstrumentLink::TransferFinished,
                      [this](TransferOutcome outcome) { outcomes.push_back(outcome); });
     QObject::connect(link.get(), &InstrumentLink::ConnectionChanged,

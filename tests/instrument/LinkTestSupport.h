@@ -3,11 +3,11 @@
 // in a test folder.
 #pragma once
 
-#include "app/AppState.h"
 #include "instrument/InstrumentLink.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
+#include "support/TestRun.h"
 
 #include <QProcess>
 #include <QSettings>
@@ -72,7 +72,7 @@ struct LinkRig
     TestDir dir;
     FakeMessages messages;
     FakeClock clock;
-    AppState app{AppConfig{4, false, dir.Path()}, messages, clock};
+    TestRun app{AppConfig{4, false, dir.Path()}, messages, clock};
     QString storeFile = dir.File(QStringLiteral("CommPort.conf"));
     std::unique_ptr<InstrumentLink> link;
     std::vector<TransferOutcome> outcomes;

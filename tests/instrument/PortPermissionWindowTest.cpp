@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(test::OpenToOtherUser(rig.dir.Path())) << "the store must stay readable";
         rig.MakeLink();
     }
-    void Open() { window = std::make_unique<frmPortSettings>(rig.app, *rig.link); }
+    void Open() { window = std::make_unique<frmPortSettings>(rig.app.PortWindow(), *rig.link); }
     void TearDown() override
     {
         window.reset();

@@ -39,7 +39,7 @@ protected:
         WriteStore(rig.storeFile, {{2, free.Path()}, {3, held.Path()}}, QStringLiteral("4800"),
                    QString::fromLatin1(storedPort));
         rig.MakeLink();
-        window = std::make_unique<frmPortSettings>(rig.app, *rig.link);
+        window = std::make_unique<frmPortSettings>(rig.app.PortWindow(), *rig.link);
     }
 
     PtyPair free, held;

@@ -2,14 +2,14 @@
 // temporary record file in a test folder.
 #pragma once
 
-#include "app/AppState.h"
 #include "common/Helpers.h"
 #include "mainwindow/AcquisitionPage.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 #include "signal/SignalSource.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
+#include "support/TestRun.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -56,7 +56,7 @@ protected:
         AppConfig config;
         config.ChannelCount = channelCount;
         config.SimulationMode = false;
-        state = std::make_unique<AppState>(config, messages, clock);
+        state = std::make_unique<TestRun>(config, messages, clock);
         state->Averaging.SetSource(source);
         state->Data.Project.ProjectName = QStringLiteral("Lake survey");
         state->Data.Project.Analyst = QStringLiteral("J. Doe");
@@ -66,7 +66,7 @@ protected:
             tempFolder.isEmpty() ? dir.Path() : tempFolder,
             channelCount == 8 ? QStringLiteral("8ch") : QStringLiteral("4ch"));
         state->Recording.TempFileName = state->TempFile->Path();
-        page = std::make_unique<AcquisitionPage>(*state);
+        page = std::make_unique<AcquisitionPage>(state->Acquisition());
     }
 
     void SetChannel(int c, const QString &type, int16_t sensor = 0, const QString &serial = {},
@@ -131,7 +131,7 @@ protected:
     FakeMessages messages;
     FakeClock clock;
     FixedSource source;
-    std::unique_ptr<AppState> state;
+    std::unique_ptr<TestRun> state;
     std::unique_ptr<AcquisitionPage> page;
 };
 

@@ -193,22 +193,27 @@ TEST_F(AcquisitionRecordingTest, WhileTheReportFollowsRecordsGoStraightIntoTheFi
 {
     MakeTwoChannels();
     const QString file = AnswerSaveDialog();
-    state->Report.ReportOpen = true;
+    state->Recording.SetReaderOpen(true);
     QStringList calls;
     int appended = 0;
-    ReportHooks &report = page->ReportCommands();
-    report.SetUpdateAutoEnabled = [&](bool on) { calls << (on ? "auto on" : "auto off"); };
-    report.EnableUpdateNow = [&] { calls << "now"; };
-    report.EndAutoFollowing = [&] { calls << "end"; };
-    report.RecordAppended = [&](const QByteArray &block, int32_t number) {
-        EXPECT_TRUE(block.startsWith("Record " + QByteArray::number(number) + "\tAt\t"));
-        appended = number;
-    };
+    RecordingState *recording = &state->Recording;
+    QObject::connect(recording, &RecordingState::AutoRecordingChanged,
+                     [&](bool on) { calls << (on ? "auto on" : "auto off"); });
+    QObject::connect(recording, &RecordingState::UpdateOffered, [&] { calls << "now"; });
+    QObject::connect(recording, &RecordingState::FollowingChanged, [&](bool on) {
+        if (!on)
+            calls << "end";
+    });
+    QObject::connect(
+        recording, &RecordingState::RecordAppended, [&](const QByteArray &block, int32_t number) {
+            EXPECT_TRUE(block.startsWith("Record " + QByteArray::number(number) + "\tAt\t"));
+            appended = number;
+        });
     SetAutomatic(QStringLiteral("10"));
     page->RecordClicked(); // record 1 and the head go to the temporary file
     EXPECT_EQ(calls, QStringList({"auto on", "now"}));
 
-    state->Report.ReportAutoUpdate = true; // the report's "Update &Auto." after its flush
+    state->Recording.SetFollowed(true); // the report's "Update &Auto." after its flush
     clock.Advance(10);
     page->ClockTick();
     EXPECT_EQ(appended, 2);
@@ -218,7 +223,7 @@ TEST_F(AcquisitionRecordingTest, WhileTheReportFollowsRecordsGoStraightIntoTheFi
     calls.clear();
     page->RecordClicked(); // "&Stop" ends the following too
     EXPECT_EQ(calls, QStringList({"end", "auto off"}));
-    EXPECT_FALSE(state->Report.ReportAutoUpdate);
+    EXPECT_FALSE(state->Recording.Followed());
 }
 
 TEST_F(AcquisitionRecordingTest, PeriodBelowOneSecondIsRefused)

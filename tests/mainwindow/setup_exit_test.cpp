@@ -2,7 +2,7 @@
 #include "setup_fixture.h"
 
 #include "common/Helpers.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -2,15 +2,15 @@
 // hooks that count their calls. The temporary record file goes to the test-mode data folder.
 #pragma once
 
-#include "app/AppState.h"
 #include "mainwindow/MainWindowHooks.h"
 #include "mainwindow/SetupPage.h"
 #include "mainwindow/frmMain.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 #include "settings/SettingsStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
+#include "support/TestRun.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -97,12 +97,12 @@ protected:
         AppConfig config;
         config.ChannelCount = channelCount;
         config.SimulationMode = simulation;
-        state = std::make_unique<AppState>(config, messages, clock);
+        state = std::make_unique<TestRun>(config, messages, clock);
         state->Settings = std::make_unique<SettingsStore>(SettingsPath());
         state->Settings->LoadSettings(state->Data, channelCount, dir.File(QStringLiteral("Data")),
                                       clock.Now());
         state->Port.PortNumber = static_cast<int16_t>(portNumber);
-        window = std::make_unique<frmMain>(*state, hooks);
+        window = std::make_unique<frmMain>(state->MainWindow(), hooks);
         window->Load();
     }
 
@@ -124,7 +124,7 @@ protected:
     FakeMessages messages;
     FakeClock clock;
     MainWindowHooks hooks;
-    std::unique_ptr<AppState> state;
+    std::unique_ptr<TestRun> state;
     std::unique_ptr<frmMain> window;
 };
 

@@ -289,7 +289,7 @@ TEST_F(SetupPageTest, ButtonRowReportsAnUnexpectedErrorAndStopsReading)
     ASSERT_FALSE(window->acquisitionPage()->IsBusy());
     window->cmdPage(2)->click();
     EXPECT_EQ(opened, 1);
-    EXPECT_TRUE(state->Report.ReportOpen);
+    EXPECT_TRUE(state->Recording.ReaderOpen());
     ASSERT_EQ(messages.Shown.size(), 1);
     EXPECT_EQ(
         messages.Shown[0].Prompt,

@@ -5,7 +5,7 @@
 #include "common/Helpers.h"
 #include "common/RunError.h"
 #include "measurefile/MeasureWriter.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 #include "support/SmallDisk.h"
 #include "support/TestDir.h"
 

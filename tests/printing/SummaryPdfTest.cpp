@@ -1,9 +1,9 @@
 // The calibration summary offered as a PDF file on a machine without a printer.
 #include "printing/SummaryPdf.h"
 
-#include "app/AppState.h"
 #include "calibration/SummaryPage.h"
 #include "calibration/frmCalib.h"
+#include "support/TestRun.h"
 
 #include "PrintFixtures.h"
 #include "support/FakeClock.h"
@@ -175,13 +175,13 @@ TEST(SummaryPdf, SaveAsProposesTheFolderOfTheMeasurementFilesInUse)
     AppConfig config;
     config.ChannelCount = 8;
     config.SettingsDir = dir.Path();
-    AppState state(config, messages, clock);
+    test::TestRun state(config, messages, clock);
     state.Data.Project.MeasurementFolder = chosen;
     state.Recording.DataFileName = recorded;
     state.Data.Electrodes[0].ElectrodeType = QStringLiteral("H (pH)");
     state.Data.Calibrations[0] = PhOnChannel1().Calibration;
     QWidget mainWindow;
-    QPointer<frmCalib> dialog = new frmCalib(state, &mainWindow, {});
+    QPointer<frmCalib> dialog = new frmCalib(state.Calibration(), &mainWindow, {});
     messages.Answers = {mb::Yes};
     dialog->PrintSummary();
     ASSERT_EQ(messages.Dialogs.size(), 1);

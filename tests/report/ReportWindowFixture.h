@@ -4,8 +4,7 @@
 #pragma once
 
 #include "GeneratedFile.h"
-#include "app/AppState.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 #include "report/GraphChart.h"
 #include "report/GraphPanel.h"
 #include "report/Report.h"
@@ -13,6 +12,7 @@
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
+#include "support/TestRun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -50,10 +50,10 @@ protected:
         state.reset();
         AppConfig config;
         config.ChannelCount = channelCount;
-        state = std::make_unique<AppState>(config, messages, clock);
+        state = std::make_unique<TestRun>(config, messages, clock);
         state->Data.Project.MeasurementFolder = dir.Path();
         state->Recording.TempFileName = dir.File(QStringLiteral("4chrec.tmp"));
-        state->Report.ReportOpen = true;
+        state->Recording.SetReaderOpen(true);
 
         ReportWindowHooks hooks;
         hooks.FlushRecording = [this] {
@@ -62,7 +62,7 @@ protected:
                    FlushTempFile(state->Recording.TempFileName, state->Recording.DataFileName);
         };
         hooks.Recording = [this] { return recording; };
-        report = std::make_unique<Report>(*state, std::move(hooks));
+        report = std::make_unique<Report>(state->ReportWindow(), std::move(hooks));
         draws.clear();
         // Every refill replaces each series once: the first one stands for the drawing.
         QObject::connect(Series(1), &QXYSeries::pointsReplaced, report.get(), [this] {
@@ -173,7 +173,7 @@ protected:
     TestDir dir;
     FakeMessages messages;
     FakeClock clock;
-    std::unique_ptr<AppState> state;
+    std::unique_ptr<TestRun> state;
     std::unique_ptr<Report> report;
 
     RecordingStatus recording;

@@ -3,8 +3,8 @@
 // bad files.
 #include "ReportWindowFixture.h"
 
-#include "mainwindow/Recorder.h"
 #include "measurefile/CsvExport.h"
+#include "recording/Recorder.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -119,7 +119,7 @@ TEST_F(ReportWindowTest, EscStopsALoadOfTheRecordedFileAndRecordingGoesOn)
     ASSERT_TRUE(state->Report.ReportLoading);
 
     // Automatic records wait while the recorded file loads.
-    Recorder recorder(*state, {});
+    Recorder recorder(state->Acquisition(), {});
     recorder.AutoRecording = true;
     recorder.RecordPeriod = 1.0f;
     recorder.LastRecordTime = clock.Now().addSecs(-5);
@@ -149,7 +149,7 @@ TEST_F(ReportWindowTest, EscStopsALoadOfTheRecordedFileAndRecordingGoesOn)
     EXPECT_EQ(recorder.ClockTick({}, grid, true), TickOutcome::Stored);
     report->close();
     EXPECT_FALSE(report->isVisible());
-    EXPECT_FALSE(state->Report.ReportOpen);
+    EXPECT_FALSE(state->Recording.ReaderOpen());
 }
 
 TEST_F(ReportWindowTest, BadFilesGiveAClearMessage)

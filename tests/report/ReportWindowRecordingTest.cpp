@@ -4,8 +4,8 @@
 #include "mainwindow/setup_fixture.h"
 
 #include "mainwindow/AcquisitionPage.h"
-#include "mainwindow/Recorder.h"
 #include "measurefile/MeasureFormat.h"
+#include "recording/Recorder.h"
 #include "report/Report.h"
 
 #include <QAction>
@@ -69,27 +69,9 @@ protected:
     {
         AcquisitionPage *page = Page();
         ReportWindowHooks reportHooks;
-        reportHooks.FlushRecording = [this] { return FlushTempFile(*state); };
+        reportHooks.FlushRecording = [this] { return FlushTempFile(state->Acquisition()); };
         reportHooks.Recording = [page] { return page->RecordingStatusNow(); };
-        report = new Report(*state, std::move(reportHooks));
-        const QPointer<Report> shown = report;
-        ReportHooks &commands = page->ReportCommands();
-        commands.SetUpdateAutoEnabled = [shown](bool on) {
-            if (shown)
-                shown->SetUpdateAutoEnabled(on);
-        };
-        commands.EnableUpdateNow = [shown] {
-            if (shown)
-                shown->EnableUpdateNow();
-        };
-        commands.EndAutoFollowing = [shown] {
-            if (shown)
-                shown->EndAutoFollowing();
-        };
-        commands.RecordAppended = [shown](const QByteArray &block, int32_t number) {
-            if (shown)
-                shown->RecordAppended(block, number);
-        };
+        report = new Report(state->ReportWindow(), std::move(reportHooks));
         report->show();
     }
 

@@ -2,7 +2,7 @@
 // the report follows, with the real flush and the real recorder.
 #include "ReportWindowFixture.h"
 
-#include "mainwindow/Recorder.h"
+#include "recording/Recorder.h"
 
 #include <QFile>
 
@@ -13,15 +13,12 @@ class ReportUpdateTest : public ReportWindowTest
 {
 protected:
     // The main window's recorder going on with record `last` + 1 of the recorded file `path`,
-    // straight into the file, handing each block to the report; channel 1 reads -1.5 mV.
+    // straight into the file, the report hearing of each block; channel 1 reads -1.5 mV.
     std::unique_ptr<Recorder> Follow(const QString &path, int32_t last)
     {
-        auto recorder = std::make_unique<Recorder>(*state, std::function<void()>{});
+        auto recorder = std::make_unique<Recorder>(state->Acquisition(), std::function<void()>{});
         recorder->SessionFileName = path;
         recorder->RecordCount = last;
-        recorder->Report.RecordAppended = [this](const QByteArray &block, int32_t n) {
-            report->RecordAppended(block, n);
-        };
         state->Recording.Head = {true, true};
         grid[0] = {QStringLiteral("-1.5"), QStringLiteral("N/A"), QStringLiteral("40.1"),
                    QStringLiteral("1.00E-03"), QStringLiteral("24.9")};

@@ -2,10 +2,10 @@
 #include "report/frmSrch.h"
 
 #include "SearchFixture.h"
-#include "app/AppState.h"
 #include "support/Contrast.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
+#include "support/TestRun.h"
 #include "widgets/KeyboardReach.h"
 #include "widgets/WindowHelpers.h"
 
@@ -212,11 +212,11 @@ TEST(frmSrchApp, TheEightChannelVariantReadsTheReportOfTheApplicationState)
 {
     FakeMessages messages;
     FakeClock clock;
-    AppState app(AppConfig{8, true, QString()}, messages, clock);
+    TestRun app(AppConfig{8, true, QString()}, messages, clock);
     FillSearchReport(app.Report);
     app.Report.ChanKind[7] = KindRedox;
     app.Report.ChanTempSensor[7] = 4;
-    QPointer<frmSrch> window = new frmSrch(app);
+    QPointer<frmSrch> window = new frmSrch(app.Report, app.Config.ChannelCount);
     window->show();
     EXPECT_EQ(Items(window->cboChan()), QStringList({"Chan. 1", "Chan. 2", "Chan. 4", "Chan. 8",
                                                      "Temp. 1", "Temp. 2", "Temp. 4"}));

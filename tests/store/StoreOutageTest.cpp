@@ -5,13 +5,13 @@
 #include "RecordingFixtures.h"
 #include "ServerSupport.h"
 
-#include "app/AppState.h"
-#include "mainwindow/Recorder.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/Recorder.h"
+#include "recording/TempRecordFile.h"
 #include "store/Store.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
+#include "support/TestRun.h"
 
 #include <QProcess>
 
@@ -43,17 +43,19 @@ QByteArray Record(const QString &folder, int records, Store *store,
 {
     FakeMessages messages;
     FakeClock clock(Start);
-    AppState state(AppConfig{4, true, folder + "/settings"}, messages, clock);
+    korvalen::test::TestRun state(AppConfig{4, true, folder + "/settings"}, messages, clock);
     state.Data = FourKindsModel();
     state.TempFile = std::make_unique<TempRecordFile>(folder + "/recording", "4ch");
     state.Recording.TempFileName = state.TempFile->Path();
     state.Averaging.AveragingReady = true;
-    Recorder recorder(state, {});
+    Recorder recorder(state.Acquisition(), {});
     if (store) {
-        recorder.Store.FileBegun = [store](const QString &file, const QString &head) {
-            store->BeginRecording(file, head);
-        };
-        recorder.Store.RecordStored = [store](const QByteArray &block) { store->AddRecord(block); };
+        QObject::connect(&state.Recording, &RecordingState::TargetChanged,
+                         [store](const QString &file, const QString &head) {
+                             store->BeginRecording(file, head);
+                         });
+        QObject::connect(&state.Recording, &RecordingState::RecordStored,
+                         [store](const QByteArray &block) { store->AddRecord(block); });
     }
     const QString file = folder + "/run1.4ch";
     messages.FileAnswers.push_back(file);
@@ -66,7 +68,7 @@ QByteArray Record(const QString &folder, int records, Store *store,
                   TickOutcome::Stored);
         between(n);
     }
-    EXPECT_TRUE(FlushTempFile(state));
+    EXPECT_TRUE(FlushTempFile(state.Acquisition()));
     EXPECT_TRUE(messages.Shown.isEmpty());
     return TestDir::ReadBytes(file);
 }

@@ -1,8 +1,8 @@
-#include "Fixtures.h"
+#include "measurefile/Fixtures.h"
 
 #include "faults/FaultPlan.h"
 #include "measurefile/MeasureWriter.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 #include "support/TestDir.h"
 
 #include <QCryptographicHash>

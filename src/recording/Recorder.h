@@ -1,11 +1,15 @@
 // The recording side of the acquisition page: the record mode, the measurement file of the
 // visit, the record counter and the automatic records on the one-second clock. Records are
 // built from the grid texts the page passes in, so this runs without a window; messages go
-// through the message seam and the time comes from the clock seam.
+// through the message seam and the time comes from the clock seam. What happened is announced
+// through the recording state's signals.
 #pragma once
 
-#include "app/AppState.h"
+#include "common/Model.h"
+#include "common/RunContext.h"
 #include "measurefile/MeasureWriter.h"
+#include "recording/RecordingState.h"
+#include "signal/Averager.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -13,29 +17,22 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 namespace korvalen {
 
 enum class RecordMode { Manual = 0, Automatic = 1 };
 
-// The report window's commands that the recording drives. Empty until a report window exists;
-// an empty member is skipped.
-struct ReportHooks
-{
-    std::function<void(bool enabled)> SetUpdateAutoEnabled; // "Update &Auto."
-    std::function<void()> EnableUpdateNow;                  // "Update &Now"
-    // Turns the automatic following off exactly as unchecking "Update &Auto." does.
-    std::function<void()> EndAutoFollowing;
-    // A record went straight into the measurement file while the report follows it.
-    std::function<void(const QByteArray &block, int32_t recordNumber)> RecordAppended;
-};
+class TempRecordFile;
 
-// The lab's store, when one is set up, hears of each new measurement file (its head is in the
-// temporary record file then) and of each record once the file has it. Empty until then.
-struct StoreHooks
+// What the recorder works on: the run's model and averaging, the recording and its temporary
+// record file (made by the main window's load; empty when it could not be made).
+struct RecorderParts : RunContext
 {
-    std::function<void(const QString &dataFileName, const QString &headFile)> FileBegun;
-    std::function<void(const QByteArray &block)> RecordStored;
+    Model &Data;
+    Averager &Averaging;
+    RecordingState &Recording;
+    std::unique_ptr<TempRecordFile> &TempFile;
 };
 
 enum class RecordOutcome {
@@ -58,7 +55,7 @@ class Recorder
 public:
     // `stopReading` runs before any error message is shown, so that no further read or
     // record happens behind the message box.
-    Recorder(AppState &state, std::function<void()> stopReading);
+    Recorder(RecorderParts parts, std::function<void()> stopReading);
 
     // "&Record": the reading and period checks, the file of the visit on its first record, the
     // record. `readingLive` is false while reading is stopped.
@@ -80,9 +77,6 @@ public:
 
     QString ButtonCaption() const;
 
-    ReportHooks Report;
-    StoreHooks Store;
-
     RecordMode Mode = RecordMode::Manual;
     bool AutoRecording = false;
     float RecordPeriod = 0.0f; // seconds between automatic records
@@ -97,7 +91,7 @@ private:
     void EndReportFollowing();
     void ShowRunError(const QString &prefix, const QString &text, int icon);
 
-    AppState &state_;
+    RecorderParts state_;
     std::function<void()> stopReading_;
 };
 
@@ -106,9 +100,9 @@ private:
 // file that the next start adds to their file, and the run goes on with a new temporary file
 // (`TempFileName` follows). Returns the message that tells the user so, empty when the records
 // reached their file.
-QString FlushRecords(AppState &state);
+QString FlushRecords(const RecorderParts &state);
 // FlushRecords, with its message shown (exclamation icon); true when the records reached their
 // file.
-bool FlushTempFile(AppState &state);
+bool FlushTempFile(const RecorderParts &state);
 
 } // namespace korvalen

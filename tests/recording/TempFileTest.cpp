@@ -1,9 +1,9 @@
-#include "Fixtures.h"
+#include "measurefile/Fixtures.h"
 
 #include "common/FileOps.h"
 #include "common/RunError.h"
 #include "measurefile/MeasureWriter.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 #include "support/TestDir.h"
 
 #include <QDir>

@@ -1,9 +1,10 @@
-#include "mainwindow/Recorder.h"
+#include "recording/Recorder.h"
 
 #include "common/DurableFile.h"
 #include "common/Helpers.h"
 #include "common/RunError.h"
 #include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 
 #include <QScopeGuard>
 
@@ -18,8 +19,8 @@ const QString ButtonRowError = QStringLiteral("Unexpected Error - ");
 
 } // namespace
 
-Recorder::Recorder(AppState &state, std::function<void()> stopReading)
-    : state_(state)
+Recorder::Recorder(RecorderParts parts, std::function<void()> stopReading)
+    : state_(parts)
     , stopReading_(std::move(stopReading))
 {
 }
@@ -77,11 +78,9 @@ RecordOutcome Recorder::Record(const QString &periodText, const QString &comment
     if (Mode == RecordMode::Automatic) {
         AutoRecording = true;
         LastRecordTime = state_.Time.Now();
-        if (state_.Report.ReportOpen && Report.SetUpdateAutoEnabled)
-            Report.SetUpdateAutoEnabled(true);
+        state_.Recording.AnnounceAutoRecording(true);
     }
-    if (state_.Report.ReportOpen && Report.EnableUpdateNow)
-        Report.EnableUpdateNow();
+    state_.Recording.OfferUpdate();
     BackEnabled = Mode == RecordMode::Manual;
     return RecordOutcome::Stored;
 }
@@ -99,17 +98,14 @@ bool Recorder::BeginFile(const QString &name)
             const auto follow = qScopeGuard([&] { rec.TempFileName = state_.TempFile->Path(); });
             state_.TempFile->SetTarget(name);
         }
-        // Only now: a flush puts the temporary file's lines into this file.
-        rec.DataFileName = name;
-        rec.UnflushedRecords = false;
+        rec.BeginTarget(name);
         // The new recording replaces the chosen file (the dialog asked before overwriting).
         measure::RemoveFile(name);
         CreateHeadLines(rec.TempFileName, state_.Data, state_.Config.ChannelCount,
                         state_.Time.Now(), rec.Head);
         SessionFileName = name;
         RecordCount = 0;
-        if (Store.FileBegun)
-            Store.FileBegun(name, rec.TempFileName);
+        rec.HeadWritten();
         return true;
     } catch (const RunError &e) {
         BeginFailed(e.Text());
@@ -130,7 +126,7 @@ void Recorder::BeginFailed(const QString &text)
 bool Recorder::StoreRecord(const QString &comment, const ReadingGrid &grid)
 {
     RecordingState &rec = state_.Recording;
-    const QString target = state_.Report.ReportAutoUpdate ? SessionFileName : rec.TempFileName;
+    const QString target = rec.Followed() ? SessionFileName : rec.TempFileName;
     const int32_t number = RecordCount + 1;
     QByteArray block;
     try {
@@ -147,22 +143,15 @@ bool Recorder::StoreRecord(const QString &comment, const ReadingGrid &grid)
     // Counted only now that the record is on the disk: the number on screen never runs ahead
     // of what a recovery can give back.
     RecordCount = number;
-    rec.UnflushedRecords = true;
-    if (Store.RecordStored)
-        Store.RecordStored(block);
-    if (state_.Report.ReportAutoUpdate && Report.RecordAppended)
-        Report.RecordAppended(block, number);
+    rec.NoteRecord(block, number);
     return true;
 }
 
 void Recorder::EndReportFollowing()
 {
-    ReportState &report = state_.Report;
-    if (report.ReportOpen && report.ReportAutoUpdate && Report.EndAutoFollowing)
-        Report.EndAutoFollowing();
-    report.ReportAutoUpdate = false;
-    if (report.ReportOpen && Report.SetUpdateAutoEnabled)
-        Report.SetUpdateAutoEnabled(false);
+    // The report hears of it first and unchecks "Update &Auto.".
+    state_.Recording.SetFollowed(false);
+    state_.Recording.AnnounceAutoRecording(false);
 }
 
 void Recorder::Stop()
@@ -197,7 +186,7 @@ TickOutcome Recorder::ClockTick(const QString &comment, const ReadingGrid &grid,
     if (static_cast<float>(seconds) < RecordPeriod)
         return TickOutcome::Idle;
     LastRecordTime = now;
-    if (!state_.Averaging.AveragingReady || !readingLive || state_.Report.ReportLoading)
+    if (!state_.Averaging.AveragingReady || !readingLive || state_.Recording.ReaderLoading())
         return TickOutcome::Skipped;
     return StoreRecord(comment, grid) ? TickOutcome::Stored : TickOutcome::Failed;
 }
@@ -210,7 +199,7 @@ void Recorder::EndVisit()
     BackEnabled = true;
 }
 
-QString FlushRecords(AppState &state)
+QString FlushRecords(const RecorderParts &state)
 {
     RecordingState &rec = state.Recording;
     if (!state.TempFile)
@@ -220,7 +209,7 @@ QString FlushRecords(AppState &state)
     return result.Added ? QString() : FlushFailureMessage(rec.DataFileName, result);
 }
 
-bool FlushTempFile(AppState &state)
+bool FlushTempFile(const RecorderParts &state)
 {
     const QString failure = FlushRecords(state);
     if (!failure.isEmpty())

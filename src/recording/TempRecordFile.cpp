@@ -1,12 +1,12 @@
 // The temporary record file, its flush into the measurement file, and the kept files of records
 // that could not reach it (the files beside it: TempRecordParts.h).
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 
 #include "common/DurableFile.h"
 #include "common/FileOps.h"
 #include "common/Helpers.h"
 #include "common/RunError.h"
-#include "measurefile/TempRecordParts.h"
+#include "recording/TempRecordParts.h"
 
 #include <QDir>
 #include <QFileInfo>

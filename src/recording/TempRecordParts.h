@@ -8,7 +8,7 @@
 
 #include "common/DurableFile.h"
 #include "common/FileOps.h"
-#include "measurefile/RecordFiles.h"
+#include "recording/TempRecordFile.h"
 
 #include <QLockFile>
 #include <QRegularExpression>

@@ -4,8 +4,8 @@
 #include "common/FileOps.h"
 #include "common/RunError.h"
 #include "measurefile/MeasureFormat.h"
-#include "measurefile/RecordFiles.h"
-#include "measurefile/TempRecordParts.h"
+#include "recording/TempRecordFile.h"
+#include "recording/TempRecordParts.h"
 
 #include <QDateTime>
 #include <QDir>
