@@ -108,7 +108,7 @@ ReportState FullPage()
                                         QStringLiteral("24.9")};
     }
     const QDateTime now(QDate(2026, 3, 5), QTime(9, 7, 3));
-    for (int r = 1; s.Pages.Last().LineCount() < report::PageLineLimit; ++r) {
+    for (int r = 1; s.Pages.Last().LineCount() < measure::PageLineLimit; ++r) {
         const QByteArray block = RecordBlock(r, QString(), grid, 8, flags, now);
         for (const QByteArray &line : block.split('\n')) {
             if (!line.isEmpty())

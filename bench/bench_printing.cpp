@@ -9,16 +9,16 @@ namespace {
 
 using namespace korvalen;
 
-report::PageSet FullPage()
+measure::PageSet FullPage()
 {
-    report::PageSet pages;
-    report::Page &page = pages.At(0);
+    measure::PageSet pages;
+    measure::Page &page = pages.At(0);
     const QByteArray dashes(150, '-');
     QByteArray values = "mV             ";
     for (int c = 0; c < 8; ++c)
         values += "\t-123.4      ";
     page.Append(dashes);
-    for (int n = 1; page.LineCount() < report::PageLineLimit; ++n) {
+    for (int n = 1; page.LineCount() < measure::PageLineLimit; ++n) {
         page.Append("Record " + QByteArray::number(n) + "\tAt\t09:07:03 05.Mar.2026");
         page.Append("Comment:\t");
         for (int row = 0; row < 4; ++row)
@@ -30,11 +30,11 @@ report::PageSet FullPage()
 
 void BM_LayoutFullPage(benchmark::State &state)
 {
-    const report::PageSet pages = FullPage();
+    const measure::PageSet pages = FullPage();
     printing::TableInput input;
     input.Pages = &pages;
-    input.From = report::GetPageRange(pages.At(0)).first;
-    input.To = report::GetPageRange(pages.At(0)).last;
+    input.From = measure::GetPageRange(pages.At(0)).first;
+    input.To = measure::GetPageRange(pages.At(0)).last;
     input.ChannelCount = 8;
     input.Title = printing::ReportTitle(8, QStringLiteral("Bench"), QStringLiteral("Table"));
     input.Date = QStringLiteral("05-Mar-2026");

@@ -214,7 +214,7 @@ int main(int argc, char **argv)
     const int stored = Records(*page);
     const qint64 loopRecords = std::max(1, stored - firstRecords);
     const qint64 reportLast =
-        report ? report::GetPageRange(state.Report.Pages.At(state.Report.LastPage())).last : 0;
+        report ? measure::GetPageRange(state.Report.Pages.At(state.Report.LastPage())).last : 0;
 
     if (report) {
         report->close(); // "&Close"

@@ -1,7 +1,7 @@
 #include "calibration/SimultRules.h"
 
-#include "calibration/Slopes.h"
 #include "common/Helpers.h"
+#include "signal/Slopes.h"
 
 namespace korvalen {
 

@@ -1,7 +1,7 @@
 #include "calibration/SummaryLayout.h"
 
-#include "calibration/Slopes.h"
 #include "common/Helpers.h"
+#include "signal/Slopes.h"
 
 #include <QFont>
 #include <QFontMetricsF>

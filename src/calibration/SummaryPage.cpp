@@ -1,8 +1,8 @@
 #include "calibration/SummaryPage.h"
 
 #include "calibration/CalibWidgets.h"
+#include "calibration/SummaryPdf.h"
 #include "common/Seams.h"
-#include "printing/SummaryPdf.h"
 
 #include <QPainter>
 #include <QPrinter>
@@ -71,8 +71,7 @@ void PrintOnDefaultPrinter(const PrintInput &input, MessageSeam &messages,
     // Without a default printer Qt would print into nothing and report success.
     const QPrinterInfo info = QPrinterInfo::defaultPrinter();
     if (info.isNull()) {
-        printing::OfferSummaryPdf(input, messages,
-                                  printing::SummaryPdfFolder(dataFileName, measurementFolder));
+        OfferSummaryPdf(input, messages, SummaryPdfFolder(dataFileName, measurementFolder));
         return;
     }
     QPrinter printer(info, QPrinter::HighResolution);

@@ -15,6 +15,17 @@ class QPainter;
 
 namespace korvalen::printing {
 
+// What the print dialog prints from: the shown file's list pages and where the report stands
+// in them.
+struct ReportPrintInput
+{
+    const measure::PageSet *Pages = nullptr;
+    int TextPage = 0;
+    int GraphPage = 0;
+    QString ReportPath;   // the file shown
+    int FileChannels = 0; // the channels its head carries; 0: the variant's
+};
+
 // What the print dialog needs from the report window.
 struct PrintHooks
 {

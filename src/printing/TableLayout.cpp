@@ -107,7 +107,7 @@ TableLayouter::TableLayouter(TableInput input, TableMetrics metrics, TableGeomet
     , width_(std::move(width))
     , columns_(ColumnPositions(input_.ChannelCount))
 {
-    const report::Page &page = input_.Pages->At(input_.Page);
+    const measure::Page &page = input_.Pages->At(input_.Page);
     const qsizetype start = page.FindRecord(input_.From);
     if (start < 0)
         return; // no such record: the head block alone
@@ -168,7 +168,7 @@ void TableLayouter::PrintFields(TablePage &page, const QString &line, double row
 void TableLayouter::HeadBlock(TablePage &page, int &row)
 {
     // The head of the file's first page opens every table, whichever page is printed.
-    const report::Page &head = input_.Pages->At(0);
+    const measure::Page &head = input_.Pages->At(0);
     for (qsizetype k = 0; k < head.LineCount(); ++k, ++row) {
         if (measure::IsRecordLine(head.Bytes(k)))
             break;
@@ -194,7 +194,7 @@ TablePage TableLayouter::NextPage()
         HeadBlock(page, row);
         headDone_ = true;
     }
-    const report::Page &lines = input_.Pages->At(input_.Page);
+    const measure::Page &lines = input_.Pages->At(input_.Page);
     const double h = metrics_.LineHeight;
     for (; line_ <= end_ && line_ < lines.LineCount(); ++line_, ++row) {
         if ((row + 3) * h > usableHeight_ && row > 0)

@@ -4,7 +4,7 @@
 // positions, without a widget or a device; TablePaint.h draws a page on any painter.
 #pragma once
 
-#include "report/ReportPages.h"
+#include "measurefile/ReportPages.h"
 
 #include <QDate>
 #include <QList>
@@ -64,7 +64,7 @@ struct TablePage
 
 struct TableInput
 {
-    const report::PageSet *Pages = nullptr;
+    const measure::PageSet *Pages = nullptr;
     int Page = 0;    // the list page printed
     qint64 From = 0; // the record range
     qint64 To = 0;

@@ -34,12 +34,12 @@ template <typename T> T *Named(T *widget, const QString &name)
 
 } // namespace
 
-frmPrint::frmPrint(const ReportState &report, int channelCount, const QString &projectName,
+frmPrint::frmPrint(ReportPrintInput report, int channelCount, const QString &projectName,
                    MessageSeam &messages, const Clock &clock, PrintHooks hooks, QWidget *parent,
                    PrinterSeam *printers)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint)
-    , report_(report)
+    , report_(std::move(report))
     , channelCount_(channelCount)
     , projectName_(projectName)
     , messages_(messages)
@@ -160,9 +160,9 @@ void frmPrint::BuildControls()
 
 void frmPrint::Load()
 {
-    cboList_->addItems(ListEntries(report_.LastPage()));
-    const int page =
-        std::clamp(hooks_.GraphShown ? report_.GraphPage : report_.TextPage, 0, report_.LastPage());
+    cboList_->addItems(ListEntries(report_.Pages->LastPage()));
+    const int page = std::clamp(hooks_.GraphShown ? report_.GraphPage : report_.TextPage, 0,
+                                report_.Pages->LastPage());
     ListChosen(page);
     cboPrinter_->addItems(PrinterChoices(*printers_));
     cboPrinter_->setCurrentIndex(0);
@@ -173,7 +173,7 @@ void frmPrint::Load()
 void frmPrint::ListChosen(int page)
 {
     cboList_->setCurrentIndex(page);
-    const report::PageRange range = report::GetPageRange(report_.Pages.At(page));
+    const measure::PageRange range = measure::GetPageRange(report_.Pages->At(page));
     listLast_ = range.last;
     listFirst_ = range.last - range.count + 1;
     lblRange_[0]->setText(QString::number(listFirst_));
@@ -184,7 +184,7 @@ void frmPrint::PrintWhatChanged()
 {
     const bool text = !GraphChosen();
     if (!text)
-        ListChosen(std::clamp(report_.GraphPage, 0, report_.LastPage()));
+        ListChosen(std::clamp(report_.GraphPage, 0, report_.Pages->LastPage()));
     lblList_->setEnabled(text);
     cboList_->setEnabled(text);
     lblListRange_->setEnabled(text);

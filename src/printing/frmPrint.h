@@ -7,7 +7,6 @@
 #include "printing/PrintJob.h"
 #include "printing/PrintRange.h"
 #include "printing/ReportPrint.h"
-#include "report/ReportState.h"
 
 #include <QDialog>
 
@@ -30,7 +29,7 @@ class frmPrint final : public QDialog
 public:
     // `projectName` is the report's "Project Name:" text; `printers` null means the
     // system's printers.
-    frmPrint(const ReportState &report, int channelCount, const QString &projectName,
+    frmPrint(printing::ReportPrintInput report, int channelCount, const QString &projectName,
              MessageSeam &messages, const Clock &clock, printing::PrintHooks hooks,
              QWidget *parent = nullptr, printing::PrinterSeam *printers = nullptr);
     ~frmPrint() override;
@@ -50,7 +49,7 @@ private:
     QString ProposedPdfName() const;
     void Print(const printing::CheckedRange &range, bool graph, const QString &pdfPath);
 
-    const ReportState &report_;
+    printing::ReportPrintInput report_;
     int channelCount_;
     QString projectName_;
     MessageSeam &messages_;

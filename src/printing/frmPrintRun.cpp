@@ -83,7 +83,7 @@ void frmPrint::Print(const CheckedRange &range, bool graph, const QString &pdfPa
     const QString title = ReportTitle(channelCount_, projectName_,
                                       graph ? QStringLiteral("Graphic") : QStringLiteral("Table"));
     TableInput table;
-    table.Pages = &report_.Pages;
+    table.Pages = report_.Pages;
     table.Page = cboList_->currentIndex();
     table.From = range.From;
     table.To = range.To;

@@ -52,7 +52,7 @@ int GraphDriver::LoadedPage() const
 
 void GraphDriver::SetPageRange(int page)
 {
-    const PageRange range = GetPageRange(state_.Pages.At(page));
+    const measure::PageRange range = measure::GetPageRange(state_.Pages.At(page));
     // The record before the page's first record; 0 for a page without records.
     state_.GraphOffset = static_cast<int32_t>(std::max<qint64>(range.first - 1, 0));
     state_.GraphRecords = static_cast<int32_t>(range.count);

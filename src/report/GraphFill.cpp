@@ -135,7 +135,7 @@ Window WindowOf(const ReportState &state, const FillRequest &request, bool live,
 // Puts the records first..last of a page on their points (record r on point r - ChartBase).
 // The walk ends at the record after `last`, or at the page's end when `toPageEnd` or when
 // that record is not on the page; a first record not on the page leaves the points empty.
-void FillFromPage(const Page &page, const std::vector<SetSource> &sources, int dataType,
+void FillFromPage(const measure::Page &page, const std::vector<SetSource> &sources, int dataType,
                   qint64 first, qint64 last, bool toPageEnd, GraphModel &model)
 {
     const qsizetype from = page.FindRecord(first);

@@ -18,7 +18,7 @@ constexpr int Margin = 2;
 
 } // namespace
 
-PageModel::PageModel(const PageSet &pages, int page, QObject *parent)
+PageModel::PageModel(const measure::PageSet &pages, int page, QObject *parent)
     : QAbstractListModel(parent)
     , pages_(pages)
     , page_(page)
@@ -35,7 +35,7 @@ QVariant PageModel::data(const QModelIndex &index, int role) const
 {
     if (role != Qt::DisplayRole || !index.isValid() || page_ >= pages_.PageCount())
         return {};
-    const report::Page &page = pages_.At(page_);
+    const measure::Page &page = pages_.At(page_);
     if (index.row() >= page.LineCount())
         return {};
     return page.Line(index.row());

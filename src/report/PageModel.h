@@ -3,7 +3,7 @@
 // view's tab stops, all items of one size.
 #pragma once
 
-#include "report/ReportPages.h"
+#include "measurefile/ReportPages.h"
 
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
@@ -14,7 +14,7 @@ class PageModel final : public QAbstractListModel
 {
     Q_OBJECT
 public:
-    PageModel(const PageSet &pages, int page, QObject *parent = nullptr);
+    PageModel(const measure::PageSet &pages, int page, QObject *parent = nullptr);
 
     int PageIndex() const { return page_; }
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -25,7 +25,7 @@ public:
     void Sync();
 
 private:
-    const PageSet &pages_;
+    const measure::PageSet &pages_;
     int page_;
     int shown_ = 0;
 };

@@ -54,7 +54,7 @@ void TakeValueLine(const QString &line, const ReportState &report, int channelCo
     }
 }
 
-qsizetype FindRecordLine(const Page &page, int32_t number)
+qsizetype FindRecordLine(const measure::Page &page, int32_t number)
 {
     // The page's prefix search ignores case; a record line is spelt exactly.
     qsizetype at = page.FindRecord(number);
@@ -63,7 +63,7 @@ qsizetype FindRecordLine(const Page &page, int32_t number)
     return at;
 }
 
-SearchResult ReadRecord(const Page &page, qsizetype start, const ReportState &report,
+SearchResult ReadRecord(const measure::Page &page, qsizetype start, const ReportState &report,
                         int channelCount)
 {
     SearchResult result;
@@ -108,8 +108,8 @@ SearchResult SearchRecord(const ReportState &report, int channelCount, int32_t n
     if (number < 1)
         return {};
     for (int d = 0; d <= report.LastPage(); ++d) {
-        const Page &page = report.Pages.At(d);
-        if (GetPageRange(page).last < number)
+        const measure::Page &page = report.Pages.At(d);
+        if (measure::GetPageRange(page).last < number)
             continue;
         const qsizetype start = FindRecordLine(page, number);
         if (start < 0)

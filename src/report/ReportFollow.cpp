@@ -10,7 +10,7 @@
 
 namespace korvalen::report {
 
-bool AppendRecordBlock(PageSet &pages, const QByteArray &block)
+bool AppendRecordBlock(measure::PageSet &pages, const QByteArray &block)
 {
     bool ends = false;
     for (const QByteArrayView line : measure::LinesOf(block)) {

@@ -13,7 +13,7 @@ namespace korvalen::report {
 // page had ended; its dashes line becomes the page's separator. True when that separator ends
 // the page by the page rule, exactly where a fresh load of the file ends it (the caller may
 // then begin the next page at once).
-bool AppendRecordBlock(PageSet &pages, const QByteArray &block);
+bool AppendRecordBlock(measure::PageSet &pages, const QByteArray &block);
 
 // What "Update &Now" does.
 enum class UpdateAction {

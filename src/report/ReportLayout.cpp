@@ -3,9 +3,9 @@
 #include "report/Report.h"
 
 #include "common/TabStops.h"
+#include "measurefile/ReportPages.h"
 #include "report/GraphPanel.h"
 #include "report/PageModel.h"
-#include "report/ReportPages.h"
 #include "widgets/KeyboardReach.h"
 #include "widgets/WindowHelpers.h"
 
@@ -267,7 +267,7 @@ void Report::ShowColumnHead(int channels)
     headChannels_ = channels;
     // Blanks behind the captions as far as the lines reach, and a little further (the list's
     // vertical scroll bar takes from its width): the head then scrolls along with any line.
-    const QString head = report::ColumnHead(channels);
+    const QString head = measure::ColumnHead(channels);
     const qsizetype reach = report::TabbedLineDelegate::ShownColumns + HeadReachBeyondLines;
     txtHead_->setPlainText(head + QString(std::max<qsizetype>(0, reach - head.size()), u' '));
 }

@@ -98,7 +98,7 @@ LoadStatus ReportLoader::BodyStep(const QElapsedTimer &clock, int milliseconds, 
     const bool progress = options_.Progress;
     // Between the steps the window may have added lines (a record that arrived).
     bool pageEnded = r.Pages.PageEnded();
-    Page *page = &r.Pages.Last();
+    measure::Page *page = &r.Pages.Last();
     qint64 characters = 0;
     QByteArrayView line;
     LoadStatus status = LoadStatus::Running;
@@ -229,7 +229,7 @@ bool ReportLoader::Add(QByteArrayView line)
 
 bool ReportLoader::AddText(QByteArrayView line)
 {
-    Page &page = report_.Pages.Last();
+    measure::Page &page = report_.Pages.Last();
     if (options_.Progress ? page.AppendFromFile(reader_.LineStart(), line.size(), reader_.File())
                           : page.AppendText(line))
         return true;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "measurefile/RecordGaps.h"
-#include "report/ReportPages.h"
+#include "measurefile/ReportPages.h"
 
 #include <QByteArray>
 #include <QString>
@@ -51,7 +51,7 @@ struct ReportState
     int16_t ViewMode = 1; // 1 Normal, 0 Full
     int16_t DataType = TypeMilliVolts;
 
-    report::PageSet Pages; // LastPage = Pages.LastPage()
+    measure::PageSet Pages; // LastPage = Pages.LastPage()
     int TextPage = 0;
     int GraphPage = 0;
     int32_t GraphOffset = 0;     // record number before the graph page's first record

@@ -48,8 +48,10 @@ printing::PrintHooks Report::PrintHooksOfGraph()
 
 void Report::OpenPrint()
 {
-    frmPrint dialog(R, state_.Config.ChannelCount, txtInfo_[0]->text(), state_.Messages,
-                    state_.Time, PrintHooksOfGraph(), this);
+    frmPrint dialog(
+        printing::ReportPrintInput{&R.Pages, R.TextPage, R.GraphPage, R.ReportPath, R.FileChannels},
+        state_.Config.ChannelCount, txtInfo_[0]->text(), state_.Messages, state_.Time,
+        PrintHooksOfGraph(), this);
     print_ = &dialog;
     // The report stays disabled while the dialog is open; the dialog, its child, is not.
     setEnabled(false);

@@ -1,9 +1,9 @@
 #include "settings/SettingsStore.h"
 
-#include "calibration/Slopes.h"
 #include "common/Cp1252.h"
 #include "common/Helpers.h"
 #include "measurefile/RecordFiles.h"
+#include "signal/Slopes.h"
 
 #include <algorithm>
 #include <array>

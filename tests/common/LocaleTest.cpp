@@ -3,12 +3,12 @@
 // library to that locale on Unix. Every number of a file, a frame, a box or the screen must
 // keep the "." all the same. The locale is built into the build folder from Debian's locale
 // sources (localedef), so these tests need no system-wide locale.
-#include "calibration/Slopes.h"
 #include "common/Helpers.h"
 #include "instrument/FrameCodec.h"
 #include "mainwindow/ReadingDisplay.h"
 #include "measurefile/MeasureWriter.h"
 #include "settings/SettingsStore.h"
+#include "signal/Slopes.h"
 #include "support/TestDir.h"
 
 #include <QDateTime>

@@ -9,7 +9,7 @@
 #include "common/Cp1252.h"
 #include "measurefile/LineReader.h"
 #include "measurefile/MeasureFormat.h"
-#include "report/ReportPages.h"
+#include "measurefile/ReportPages.h"
 
 using namespace korvalen;
 using namespace korvalen::fuzz;

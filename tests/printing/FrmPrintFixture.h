@@ -88,7 +88,8 @@ public:
     void SetUp() override
     {
         // Lists 1..3 hold records 1..200, 201..300 and 301..400.
-        report.Pages = MakePages(400, {201, 301});
+        pages = MakePages(400, {201, 301});
+        report.Pages = &pages;
         report.TextPage = 2;
         report.GraphPage = 0;
         report.ReportPath = dir.File(QStringLiteral("run1.4ch"));
@@ -157,7 +158,8 @@ public:
     FakeMessages messages;
     FakeClock clock;
     FakePrinters printers;
-    ReportState report;
+    measure::PageSet pages;
+    printing::ReportPrintInput report;
     printing::PrintHooks hooks;
     QStringList calls;
     QRect rendered;

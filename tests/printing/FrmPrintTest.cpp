@@ -300,7 +300,9 @@ TEST(FrmPrintSystem, OffersTheInstalledPrintersAndAPdfFile)
 {
     test::FakeMessages messages;
     test::FakeClock clock;
-    ReportState report;
+    const measure::PageSet pages;
+    printing::ReportPrintInput report;
+    report.Pages = &pages;
     frmPrint dialog(report, 8, QString(), messages, clock, printing::PrintHooks{});
     const auto *list = dialog.findChild<QComboBox *>(QStringLiteral("cboPrinter"));
     ASSERT_NE(list, nullptr);

@@ -28,7 +28,7 @@ using test::PdfText;
 using test::SmallDisk;
 using test::TestDir;
 
-TableInput Input(const report::PageSet &pages, int page, qint64 from, qint64 to)
+TableInput Input(const measure::PageSet &pages, int page, qint64 from, qint64 to)
 {
     TableInput input;
     input.Pages = &pages;
@@ -54,7 +54,7 @@ QString PrintPdf(const TestDir &dir, const TableInput &input)
 TEST(TablePdf, ReadsBackAsTheTableWithAHeadOnEveryPage)
 {
     TestDir dir;
-    const report::PageSet pages = MakePages(150, {120});
+    const measure::PageSet pages = MakePages(150, {120});
     const QString path = PrintPdf(dir, Input(pages, 0, 1, 119));
     const QString text = PdfText(path);
 
@@ -89,7 +89,7 @@ TEST(TablePdf, PaperFollowsTheLocaleWhileDatesStayEnglish)
     } cases[] = {{QLocale(QLocale::German, QLocale::Germany), "(A4)"},
                  {QLocale(QLocale::English, QLocale::UnitedStates), "(letter)"}};
     const QLocale before;
-    const report::PageSet pages = MakePages(3);
+    const measure::PageSet pages = MakePages(3);
     for (const auto &c : cases) {
         QLocale::setDefault(c.locale);
         TestDir dir;
@@ -102,7 +102,7 @@ TEST(TablePdf, PaperFollowsTheLocaleWhileDatesStayEnglish)
 
 // A head as the writer makes it (15-character label, 12-character fields), with the widest
 // texts it holds; one row carries a field of a foreign hand, longer than the writer's.
-report::PageSet WideHead(int channels)
+measure::PageSet WideHead(int channels)
 {
     auto row = [channels](const char *label, const QString &field) {
         QString line = QStringLiteral("%1").arg(QLatin1String(label), -15);
@@ -113,8 +113,8 @@ report::PageSet WideHead(int channels)
                         .left(12);
         return line.toLatin1();
     };
-    report::PageSet pages;
-    report::Page &page = pages.At(0);
+    measure::PageSet pages;
+    measure::Page &page = pages.At(0);
     const QByteArray dashes(150, '-');
     page.Append(dashes);
     page.Append(row("Electrode   :", QStringLiteral("NH4 (Ammonium)")));
@@ -138,7 +138,7 @@ TEST(TablePdf, FieldsStandApartInsideTheMarginsAndExtractAsTyped)
     for (const int channels : {4, 8}) {
         SCOPED_TRACE(channels);
         TestDir dir;
-        const report::PageSet pages = WideHead(channels);
+        const measure::PageSet pages = WideHead(channels);
         TableInput input = Input(pages, 0, 1, 1);
         input.ChannelCount = channels;
         const QString path = PrintPdf(dir, input);

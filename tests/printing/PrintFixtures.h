@@ -3,7 +3,7 @@
 // pdftotext.
 #pragma once
 
-#include "report/ReportPages.h"
+#include "measurefile/ReportPages.h"
 
 #include <QByteArray>
 #include <QList>
@@ -32,7 +32,7 @@ namespace korvalen::test {
 inline const QByteArray Dashes(150, '-');
 
 // Four channels: a Ca electrode on sensor 1 and a pH electrode; two empty channels.
-inline void AppendHead(report::Page &page)
+inline void AppendHead(measure::Page &page)
 {
     for (const char *line :
          {"", "Channel :      \tChan 1      \tChan 2      \tChan 3      \tChan 4",
@@ -43,7 +43,7 @@ inline void AppendHead(report::Page &page)
 }
 
 // Record n: its first line, its comment, two value rows and the separator after it.
-inline void AppendRecord(report::Page &page, int n)
+inline void AppendRecord(measure::Page &page, int n)
 {
     page.Append("Record " + QByteArray::number(n) + "\tAt\t09:07:03 05.Mar.2026");
     page.Append("Comment:\tnote " + QByteArray::number(n));
@@ -53,9 +53,9 @@ inline void AppendRecord(report::Page &page, int n)
 }
 
 // Records 1..records; each number in `pageStarts` begins a new page with that record.
-inline report::PageSet MakePages(int records, std::initializer_list<int> pageStarts = {})
+inline measure::PageSet MakePages(int records, std::initializer_list<int> pageStarts = {})
 {
-    report::PageSet pages;
+    measure::PageSet pages;
     AppendHead(pages.At(0));
     for (int n = 1; n <= records; ++n) {
         if (std::find(pageStarts.begin(), pageStarts.end(), n) != pageStarts.end())

@@ -21,7 +21,7 @@ double Width(const QString &text, TextStyle style)
     return text.size() * (style == TextStyle::Bold ? 12.0 : 10.0);
 }
 
-QList<TablePage> Layout(const report::PageSet &pages, int page, qint64 from, qint64 to,
+QList<TablePage> Layout(const measure::PageSet &pages, int page, qint64 from, qint64 to,
                         double printableHeight = Tall, int channels = 4)
 {
     TableInput input;
@@ -88,7 +88,7 @@ const QStringList HeadBlock = {
 
 TEST(LayoutTable, AllRecordsOfTheSecondListOpenWithTheHeadOfTheFirst)
 {
-    const report::PageSet pages = MakePages(5, {4});
+    const measure::PageSet pages = MakePages(5, {4});
     const QList<TablePage> printed = Layout(pages, 1, 4, 5);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_EQ(Body(printed[0]), HeadBlock + RecordRows(4, 5) + RecordRows(5, 10));
@@ -96,7 +96,7 @@ TEST(LayoutTable, AllRecordsOfTheSecondListOpenWithTheHeadOfTheFirst)
 
 TEST(LayoutTable, ARangeEndsBeforeTheNextRecordOrAtTheEndOfTheList)
 {
-    const report::PageSet pages = MakePages(3);
+    const measure::PageSet pages = MakePages(3);
     // Ending at the list's last record prints through its end, the final separator included.
     EXPECT_EQ(Body(Layout(pages, 0, 2, 3)[0]), HeadBlock + RecordRows(2, 5) + RecordRows(3, 10));
     EXPECT_EQ(Body(Layout(pages, 0, 2, 2)[0]), HeadBlock + RecordRows(2, 5));
@@ -168,7 +168,7 @@ TEST(LayoutTable, EveryPageHeadCarriesTitlePageDateAndTheColumnsOfItsVariant)
 
 TEST(LayoutTable, AFieldTooWideForItsRoomIsCutVisiblyNeverOverprinted)
 {
-    report::PageSet pages;
+    measure::PageSet pages;
     test::AppendHead(pages.At(0));
     // A file of a foreign hand: fields longer than the writer's twelve characters.
     pages.At(0).Append("Serial No.  :  \tABCDEFGHIJKLMNOPQRSTU\tSN2\t\t" + QByteArray(40, 'x'));

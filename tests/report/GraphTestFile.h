@@ -86,7 +86,7 @@ inline ReportState LoadedState(const TestChannels &channels, int channelCount, i
 {
     ReportState state;
     state.ReportPath = QStringLiteral("/data/run.4ch");
-    report::Page &head = state.Pages.At(0);
+    measure::Page &head = state.Pages.At(0);
     head.Append(QByteArrayView("Channel :      \tChan 1      \tChan 2      "));
     head.Append(QByteArrayView("Electrode   :  \tCa          \tH (pH)      "));
     head.Append(QByteArrayView("Temp. Sens. :  \t1           \tN/A         "));

@@ -47,8 +47,8 @@ TEST(AppendRecordBlock, GrowsThePagesAsAFreshLoadBuildsThem)
     EXPECT_EQ(breaks, 1);
     ASSERT_EQ(followed.Pages.PageCount(), loaded.Pages.PageCount());
     for (int p = 0; p < loaded.Pages.PageCount(); ++p) {
-        const Page &a = loaded.Pages.At(p);
-        const Page &b = followed.Pages.At(p);
+        const measure::Page &a = loaded.Pages.At(p);
+        const measure::Page &b = followed.Pages.At(p);
         ASSERT_EQ(a.LineCount(), b.LineCount()) << p;
         for (qsizetype i = 0; i < a.LineCount(); ++i)
             ASSERT_EQ(a.Bytes(i), b.Bytes(i)) << p << ":" << i;

@@ -73,14 +73,14 @@ TEST(ReportLoader, PagesByTheRuleAndTheGraphAfterRecord51)
 
         // Page 0 begins with the head from the file's third line on; the separators show as
         // 200 "-"; every page holds whole records.
-        const Page &first = report.Pages.At(0);
+        const measure::Page &first = report.Pages.At(0);
         EXPECT_EQ(first.Line(0), QString(200, QLatin1Char('-')));
         EXPECT_TRUE(first.Line(1).startsWith(QLatin1String("Channel :")));
         EXPECT_TRUE(first.IsSeparatorAt(first.LineCount() - 1));
         if (c.pages == 2) {
-            EXPECT_EQ(GetPageRange(first).last, 4086);
+            EXPECT_EQ(measure::GetPageRange(first).last, 4086);
             EXPECT_TRUE(report.Pages.At(1).Line(0).startsWith(QLatin1String("Record 4087\t")));
-            EXPECT_EQ(GetPageRange(report.Pages.At(1)).count, 1);
+            EXPECT_EQ(measure::GetPageRange(report.Pages.At(1)).count, 1);
         }
     }
 }
@@ -182,8 +182,8 @@ TEST(ReportLoader, CommentsThatLookLikeSeparatorsOrRecordsStayText)
     ReportState report;
     Load(report, dir.File("run.4ch"));
     EXPECT_EQ(report.PageRecordCount, 3);
-    const Page &page = report.Pages.At(0);
-    const PageRange range = GetPageRange(page);
+    const measure::Page &page = report.Pages.At(0);
+    const measure::PageRange range = measure::GetPageRange(page);
     EXPECT_EQ(range.first, 1);
     EXPECT_EQ(range.last, 3);
     EXPECT_GE(page.FindPrefix("Comment:\t----"), 0);
@@ -233,7 +233,7 @@ TEST(ReportLoader, AStopKeepsWhatWasReadAndAnUpdateAppendsWhatWasAdded)
     while (next.Step(10) == LoadStatus::Running) {
     }
     EXPECT_EQ(report.Pages.At(0).LineCount(), lines + 16);
-    EXPECT_EQ(GetPageRange(report.Pages.At(0)).last, 202);
+    EXPECT_EQ(measure::GetPageRange(report.Pages.At(0)).last, 202);
     EXPECT_EQ(report.PageRecordCount, 200);
 }
 
@@ -274,7 +274,7 @@ TEST(ReportLoader, DamagedAndForeignFilesShowWhatTheyHold)
         EXPECT_EQ(loader.RecordLines(), c.records);
         EXPECT_FALSE(loader.Shrank());
         for (qsizetype i = 0; i < report.Pages.At(0).LineCount(); ++i)
-            EXPECT_LE(report.Pages.At(0).Bytes(i).size(), MaxShownLine);
+            EXPECT_LE(report.Pages.At(0).Bytes(i).size(), measure::MaxShownLine);
     }
 }
 

@@ -270,7 +270,7 @@ TEST_F(ReportWindowTest, AnUpdateThatEndsATornRecordTakesItFromTheStatus)
     state->Recording.UnflushedRecords = true;
     report->mnuUpdate(0)->trigger();
     WaitIdle();
-    EXPECT_EQ(report::GetPageRange(state->Report.Pages.At(0)).last, 4);
+    EXPECT_EQ(measure::GetPageRange(state->Report.Pages.At(0)).last, 4);
     EXPECT_EQ(report->lblStatus()->text(),
               QStringLiteral("Ready - record 1 is torn (it has no end line)."));
 }

@@ -96,7 +96,7 @@ int FirstInk(const QImage &image, int from)
 
 TEST(PageView, AListBoxDrawsEachFieldAtItsTabStop)
 {
-    report::PageSet pages;
+    measure::PageSet pages;
     pages.Last().Append("X\tY");
     QListView list;
     list.setFont(QFont(QStringLiteral("DejaVu Sans Mono"), 9));

@@ -112,7 +112,7 @@ protected:
     {
         std::vector<std::string> lines;
         for (int p = 0; p < state->Report.Pages.PageCount(); ++p) {
-            const report::Page &page = state->Report.Pages.At(p);
+            const measure::Page &page = state->Report.Pages.At(p);
             for (qsizetype i = 0; i < page.LineCount(); ++i)
                 lines.push_back(page.Line(i).toStdString());
         }

@@ -104,7 +104,7 @@ TEST_F(ReportUpdateTest, UpdateNowOnAnotherFileSwitchesToTheRecordedOne)
     WaitIdle();
     EXPECT_EQ(report->windowTitle(), QStringLiteral("Report - ") + recorded);
     EXPECT_TRUE(state->Report.ReportOnDataFile);
-    EXPECT_EQ(report::GetPageRange(state->Report.Pages.At(0)).last, 13);
+    EXPECT_EQ(measure::GetPageRange(state->Report.Pages.At(0)).last, 13);
     EXPECT_EQ(state->Report.ViewMode, 1);
     EXPECT_TRUE(report->mnuView(1)->isChecked());
     // The recorded file's graph cannot change its view.
@@ -124,7 +124,7 @@ TEST_F(ReportUpdateTest, RecordsAppearAsTheyAreStoredWhileUpdateAutoIsChecked)
     EXPECT_FALSE(report->mnuUpdate(0)->isEnabled());
     EXPECT_FALSE(report->Pages()->isEnabled());
     EXPECT_FALSE(ScrollShown());
-    EXPECT_EQ(report::GetPageRange(state->Report.Pages.At(0)).last, 4086);
+    EXPECT_EQ(measure::GetPageRange(state->Report.Pages.At(0)).last, 4086);
     // The block of 50 that holds record 4086.
     EXPECT_EQ(Chart().ChartBase, 4050);
     EXPECT_EQ(Series(1)->count(), 36);
@@ -151,7 +151,7 @@ TEST_F(ReportUpdateTest, RecordsAppearAsTheyAreStoredWhileUpdateAutoIsChecked)
     EXPECT_FLOAT_EQ(Chart().Value(1, 38), -1.5f);
 
     // A fresh load of the file shows the same pages.
-    const report::PageSet followed = state->Report.Pages;
+    const measure::PageSet followed = state->Report.Pages;
     report->mnuUpdate(1)->trigger();
     EXPECT_FALSE(state->Report.ReportAutoUpdate);
     Open(path);

@@ -13,7 +13,7 @@
 
 namespace korvalen::test {
 
-inline void AppendLine(report::Page &page, const QString &line)
+inline void AppendLine(measure::Page &page, const QString &line)
 {
     page.Append(ToCp1252(line));
 }
@@ -38,7 +38,7 @@ inline RecordTexts OrdinaryTexts(int n)
              QStringLiteral("NA"), QStringLiteral("N/A")}};
 }
 
-inline void AppendRecord(report::Page &page, int n, const QString &stamp, const QString &comment,
+inline void AppendRecord(measure::Page &page, int n, const QString &stamp, const QString &comment,
                          const RecordTexts &t, bool separator = true, bool commentLine = true)
 {
     AppendLine(page, QStringLiteral("Record %1\t").arg(n) + stamp);
@@ -64,7 +64,7 @@ inline void FillSearchReport(ReportState &report)
     report.ChanKind = {KindIon,  KindPH,   KindNone, KindRedox,
                        KindNone, KindNone, KindNone, KindNone};
     report.ChanTempSensor = {1, 2, 0, 0, 0, 0, 0, 0};
-    report::Page &head = report.Pages.At(0);
+    measure::Page &head = report.Pages.At(0);
     const QStringList chans{QStringLiteral("Chan 1"), QStringLiteral("Chan 2"),
                             QStringLiteral("Chan 3"), QStringLiteral("Chan 4")};
     AppendLine(head, measure::ColumnLine(QStringLiteral("Channel :"), chans));

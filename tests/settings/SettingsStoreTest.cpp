@@ -1,6 +1,6 @@
 #include "settings/SettingsStore.h"
 
-#include "calibration/Slopes.h"
+#include "signal/Slopes.h"
 #include "support/TestDir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // The line tests every reader shares and the list pages built on them.
-#include "report/ReportPages.h"
+#include "measurefile/ReportPages.h"
 #include "measurefile/MeasureFormat.h"
 #include "support/TestDir.h"
 
@@ -10,7 +10,7 @@
 
 #include <cstring>
 
-namespace korvalen::report {
+namespace korvalen::measure {
 namespace {
 
 TEST(LineTests, TellSeparatorsAndRecordLinesFromComments)
@@ -248,4 +248,4 @@ TEST(PageSet, CopiedMovedAndResetSetsKeepTheirPagesLines)
 }
 
 } // namespace
-} // namespace korvalen::report
+} // namespace korvalen::measure

@@ -1,4 +1,4 @@
-#include "printing/SummaryPdf.h"
+#include "calibration/SummaryPdf.h"
 
 #include "common/Seams.h"
 #include "printing/PdfJob.h"
@@ -7,7 +7,7 @@
 #include <QFileInfo>
 #include <QPainter>
 
-namespace korvalen::printing {
+namespace korvalen {
 
 QString SummaryPdfName(int channel)
 {
@@ -30,14 +30,14 @@ void OfferSummaryPdf(const PrintInput &input, MessageSeam &messages, const QStri
 {
     if (ShowMessage(messages, SummaryPdfQuestion, mb::YesNo | mb::Question) != mb::Yes)
         return;
-    const QString path = ChoosePdfFile(messages, folder, SummaryPdfName(input.Channel));
+    const QString path = printing::ChoosePdfFile(messages, folder, SummaryPdfName(input.Channel));
     if (path.isEmpty())
         return;
-    PdfJob job(path, PrintTitle, QPageLayout::Portrait);
+    printing::PdfJob job(path, PrintTitle, QPageLayout::Portrait);
     QPagedPaintDevice &device = job.Device();
     QPainter painter;
     const QString notDrawn =
-        PdfWriteFailedMessage(path, QStringLiteral("the page could not be drawn"));
+        printing::PdfWriteFailedMessage(path, QStringLiteral("the page could not be drawn"));
     QString failure = notDrawn;
     if (painter.begin(&device)) {
         const QRectF printable(0.0, 0.0, device.width(), device.height());
@@ -49,4 +49,4 @@ void OfferSummaryPdf(const PrintInput &input, MessageSeam &messages, const QStri
         ShowMessage(messages, failure, mb::Exclamation);
 }
 
-} // namespace korvalen::printing
+} // namespace korvalen

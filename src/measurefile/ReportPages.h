@@ -19,7 +19,7 @@
 #include <memory_resource>
 #include <vector>
 
-namespace korvalen::report {
+namespace korvalen::measure {
 
 // A new page begins after a record separator once the page holds more than this many lines
 // (the list control's limit of about 32,700 lines, less a margin of nine).
@@ -251,4 +251,4 @@ private:
     std::vector<Page> pages_;
 };
 
-} // namespace korvalen::report
+} // namespace korvalen::measure

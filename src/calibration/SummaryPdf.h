@@ -9,8 +9,6 @@ namespace korvalen {
 
 class MessageSeam;
 
-namespace printing {
-
 inline const QString SummaryPdfQuestion =
     QStringLiteral("No printer is available. Save the calibration summary as a PDF file?");
 
@@ -26,5 +24,4 @@ QString SummaryPdfFolder(const QString &dataFileName, const QString &measurement
 // As", opening in `folder`) and writes it. A file that cannot be written is told.
 void OfferSummaryPdf(const PrintInput &input, MessageSeam &messages, const QString &folder);
 
-} // namespace printing
 } // namespace korvalen

@@ -1,4 +1,4 @@
-#include "report/ReportPages.h"
+#include "measurefile/ReportPages.h"
 
 #include "common/Cp1252.h"
 #include "measurefile/MeasureFormat.h"
@@ -13,7 +13,7 @@
 #include <sys/mman.h>
 #endif
 
-namespace korvalen::report {
+namespace korvalen::measure {
 
 namespace {
 
@@ -269,4 +269,4 @@ qsizetype PageSet::ByteSize() const
     return total;
 }
 
-} // namespace korvalen::report
+} // namespace korvalen::measure

@@ -1,4 +1,4 @@
-#include "calibration/Slopes.h"
+#include "signal/Slopes.h"
 
 #include <gtest/gtest.h>
 

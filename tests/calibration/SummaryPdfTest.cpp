@@ -1,11 +1,11 @@
 // The calibration summary offered as a PDF file on a machine without a printer.
-#include "printing/SummaryPdf.h"
+#include "calibration/SummaryPdf.h"
 
 #include "calibration/SummaryPage.h"
 #include "calibration/frmCalib.h"
 #include "support/TestRun.h"
 
-#include "PrintFixtures.h"
+#include "printing/PrintFixtures.h"
 #include "support/FakeClock.h"
 #include "support/FakeMessages.h"
 #include "support/TestDir.h"
