@@ -100,7 +100,7 @@ ReportState FullPage()
     HeadFlags flags{true, true};
     ReadingGrid grid;
     for (int c = 0; c < 8; ++c) {
-        s.ChanKind[static_cast<size_t>(c)] = KindIon;
+        s.ChanKind[static_cast<size_t>(c)] = ChannelKind::Ion;
         s.ChanTempSensor[static_cast<size_t>(c)] = static_cast<int16_t>(c % 4 + 1);
         s.ChanSelected[static_cast<size_t>(c + 1)] = true;
         grid[static_cast<size_t>(c)] = {QStringLiteral("-123.4"), QStringLiteral("N/A"),

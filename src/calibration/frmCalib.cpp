@@ -172,7 +172,7 @@ void frmCalib::Load()
     currentPoint_ = 0;
     pointRecorded_.fill(false);
     boxHighlighted_ = true;
-    linear_ = IsPhType(electrode.ElectrodeType);
+    linear_ = KindOfType(electrode.ElectrodeType) == ChannelKind::PH;
 
     {
         const QSignalBlocker blocker(cboCalibPtrs_);

@@ -3,6 +3,8 @@
 // catalogue and the unit names. Plain data: nothing here performs I/O.
 #pragma once
 
+#include "common/ChannelKind.h"
+
 #include <QString>
 
 #include <array>
@@ -10,7 +12,6 @@
 
 namespace korvalen {
 
-constexpr int MaxChannels = 8;
 constexpr int TempSensorCount = 4;
 constexpr int SlotCount = 12; // 8 electrode slots, then 4 temperature-sensor slots
 constexpr int FirstTempSlot = 8;
@@ -80,22 +81,11 @@ struct CatalogueEntry
 // The 26 electrode types; every type list puts "None" first, so list position = index + 1.
 constexpr int CatalogueSize = 26;
 extern const std::array<CatalogueEntry, CatalogueSize> ElectrodeCatalogue;
-constexpr int PhListPosition = 25;
-constexpr int RedoxListPosition = 26;
 
 // Type-list position of a type name (exact, case-sensitive); 0 for "None", -1 when unknown.
 int TypeListPosition(const QString &type);
 // Molar mass of a type-list position (0 for "None" and unknown positions).
 float MolarMassOfPosition(int position);
-
-inline bool IsPhType(const QString &type)
-{
-    return type.contains(QLatin1String("(pH"));
-}
-inline bool IsRedoxType(const QString &type)
-{
-    return type.contains(QLatin1String("Redox"));
-}
 
 namespace units {
 inline const QString MilliVolt = QStringLiteral("mV");

@@ -103,15 +103,16 @@ ReadingTable EntryTable(const Model &model, int channelCount, const TypePosition
             col.Temperature = NotApplicable;
         }
         col.MilliVolts = Zero;
-        switch (positions[c]) {
-        case PhListPosition:
+        switch (KindOfPosition(positions[c])) {
+        case ChannelKind::PH:
             col.PH = Zero;
             col.Ppm = col.MolPerLitre = NotApplicable;
             break;
-        case RedoxListPosition:
+        case ChannelKind::Redox:
             col.PH = col.Ppm = col.MolPerLitre = NotApplicable;
             break;
-        default:
+        case ChannelKind::None:
+        case ChannelKind::Ion:
             col.PH = NotApplicable;
             col.Ppm = col.MolPerLitre = Zero;
             break;
@@ -133,12 +134,17 @@ void ShowChannelReading(ChannelColumn &column, const ChannelInputs &in)
     column.MilliVolts = FormatMilliVolts(in.MilliVolts);
 
     const float v = in.Converted;
-    if (in.TypePosition == PhListPosition) {
+    switch (KindOfPosition(in.TypePosition)) {
+    case ChannelKind::PH:
         // A pH below 0 is a real (extrapolated) value, so it keeps its colour.
         if (v >= 0.0f)
             column.PHColour = TextColour::Blue;
         column.PH = FormatPh(v);
-    } else if (in.TypePosition != RedoxListPosition) {
+        break;
+    case ChannelKind::Redox:
+        break;
+    case ChannelKind::None:
+    case ChannelKind::Ion:
         if (v >= 0.0f) {
             const bool standardsInMolar = in.CalibUnit != 0.0f;
             const float ppm = standardsInMolar ? v * in.MolarMass * 1000.0f : v;
@@ -152,6 +158,7 @@ void ShowChannelReading(ChannelColumn &column, const ChannelInputs &in)
             column.ConcColour = TextColour::Red;
             column.Ppm = column.MolPerLitre = ErrorText;
         }
+        break;
     }
 
     if (in.TempSensor >= 1 && in.TempSensor <= TempSensorCount)

@@ -61,7 +61,7 @@ ChannelView LoadChannelView(Model &model, int channel, int channelCount)
     view.SensorPosition = SensorPositionOf(electrode.TempSensor);
     if (calibration.CalibPointCount > 0)
         view.DateText = CalibDateAtLoad(calibration.CalibDate);
-    view.CalibrateEnabled = position != RedoxListPosition;
+    view.CalibrateEnabled = KindOfPosition(position) != ChannelKind::Redox;
     return view;
 }
 
@@ -78,7 +78,7 @@ ChannelView ChangeChannelType(Model &model, SettingsStore *store, int channel, i
 
     if (position <= 0 || position > CatalogueSize)
         return EmptyChannel(0);
-    if (position == RedoxListPosition) {
+    if (KindOfPosition(position) == ChannelKind::Redox) {
         ChannelView view = current;
         view.TypePosition = position;
         view.CalibrateEnabled = false;

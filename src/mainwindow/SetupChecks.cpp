@@ -74,7 +74,7 @@ std::optional<SetupRefusal> CheckSetupForMeasuring(const SetupSnapshot &page)
         const int position = page.TypePosition[c];
         if (position != 0 && TrimControlChars(page.Serial[c]).isEmpty())
             return SetupRefusal{setupmsg::ElectrodeIncomplete, mb::Information, Combo(c)};
-        if (page.CalibPointCount[c] < 2 && position != RedoxListPosition && position != 0)
+        if (page.CalibPointCount[c] < 2 && IsCalibrated(KindOfPosition(position)))
             return SetupRefusal{
                 setupmsg::NotCalibrated(c + 1), mb::Exclamation, {SetupControl::CalibButton, c}};
         if (position > 0)
@@ -89,7 +89,7 @@ bool HasCalibrationPair(const std::array<int, MaxChannels> &typePositions)
 {
     for (int i = 0; i < MaxChannels; ++i) {
         const int p = typePositions[i];
-        if (p == 0 || p == RedoxListPosition)
+        if (!IsCalibrated(KindOfPosition(p)))
             continue;
         for (int j = i + 1; j < MaxChannels; ++j) {
             if (typePositions[j] == p)

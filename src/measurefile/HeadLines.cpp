@@ -17,7 +17,7 @@ namespace {
 // A type that is measured as pH or as a concentration (the ones that carry calibration rows).
 bool IsConvertedType(const QString &type)
 {
-    return !type.contains(QLatin1String("None")) && !IsRedoxType(type);
+    return IsCalibrated(KindOfType(type));
 }
 
 // A damaged settings file may hold any count; the tables have room for six points.

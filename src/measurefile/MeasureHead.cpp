@@ -38,7 +38,7 @@ bool ApplyHeadLine(QStringView line, int channelCount, HeadChannels &channels)
         return false;
     if (line.indexOf(QLatin1Char('\t')) < 0)
         return true;
-    for (int i = 0; i < channelCount && i < 8; ++i) {
+    for (int i = 0; i < channelCount && i < MaxChannels; ++i) {
         const std::optional<QStringView> found = FieldAfterFirstTab(line, i);
         if (!found) {
             // A channel the file does not have. Read as an empty field it would be the number

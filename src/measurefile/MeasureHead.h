@@ -3,6 +3,8 @@
 // row. The report window, the record search and the CSV export share this reading.
 #pragma once
 
+#include "common/ChannelKind.h"
+
 #include <QString>
 #include <QStringView>
 
@@ -11,17 +13,14 @@
 
 namespace korvalen::measure {
 
-// Kinds as the report numbers them.
-enum class ChannelKind : int16_t { None = 0, Redox = 1, PH = 2, Ion = 3 };
-
 struct HeadChannels
 {
-    std::array<ChannelKind, 8> Kind{};
-    std::array<int16_t, 8> TempSensor{}; // 1..4, 0 none
+    std::array<ChannelKind, MaxChannels> Kind{};
+    std::array<int16_t, MaxChannels> TempSensor{}; // 1..4, 0 none
     // Set for every field read and cleared by "None"; the sensor row, which comes last,
     // sets it again for every channel it has a field for, so after a whole head every
     // channel of the file is selected.
-    std::array<bool, 8> Selected{};
+    std::array<bool, MaxChannels> Selected{};
     int EmptyChannels = 0; // "None" fields counted over every row read
 };
 

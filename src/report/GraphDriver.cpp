@@ -130,7 +130,7 @@ void GraphDriver::DynResetGraph(bool labels, int32_t n)
     model_.ChartBase = base;
 }
 
-void GraphDriver::DynUpdate(const std::array<float, 8> &values, int32_t n)
+void GraphDriver::DynUpdate(const std::array<float, MaxChannels> &values, int32_t n)
 {
     state_.GraphRecords = n - state_.GraphOffset;
     SetScrollRange(true);

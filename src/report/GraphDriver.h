@@ -70,7 +70,7 @@ public:
 
     // Adds record n live with the eight values of the report's data type (NoReading for a
     // field without a number).
-    void DynUpdate(const std::array<float, 8> &values, int32_t n);
+    void DynUpdate(const std::array<float, MaxChannels> &values, int32_t n);
     // The live recording goes on in a new last page, which begins after record `offset`: the
     // graph page and the text page follow it, its tab is selected, and the block on the chart
     // goes on as it is.

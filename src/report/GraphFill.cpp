@@ -14,7 +14,7 @@ std::vector<SetSource> SetSources(const ReportState &state, int channelCount)
     const int channels = std::clamp(channelCount, 0, 8);
     std::array<bool, 5> sensorTaken{};
     for (int i = 0; i < channels; ++i) {
-        if (state.ChanKind[static_cast<size_t>(i)] == KindNone)
+        if (state.ChanKind[static_cast<size_t>(i)] == ChannelKind::None)
             continue;
         if (state.DataType == TypeTemperature) {
             const int d = state.ChanTempSensor[static_cast<size_t>(i)];
@@ -205,17 +205,17 @@ int PlottedPoints(const ReportState &state, const FillRequest &request)
         .Points;
 }
 
-std::array<float, 8> LiveValuesOfBlock(const QByteArray &block, const ReportState &state,
-                                       int channelCount)
+std::array<float, MaxChannels> LiveValuesOfBlock(const QByteArray &block, const ReportState &state,
+                                                 int channelCount)
 {
-    std::array<float, 8> values{};
+    std::array<float, MaxChannels> values{};
     std::array<bool, 5> sensorTaken{};
     const int channels = std::clamp(channelCount, 0, 8);
     for (const QByteArrayView line : measure::LinesOf(block)) {
         if (UnitRowType(line) != state.DataType || measure::IsRecordLine(line))
             continue;
         for (int i = 0; i < channels; ++i) {
-            if (state.ChanKind[static_cast<size_t>(i)] == KindNone)
+            if (state.ChanKind[static_cast<size_t>(i)] == ChannelKind::None)
                 continue;
             if (state.DataType != TypeTemperature) {
                 values[static_cast<size_t>(i)] = FieldValue(line, i);

@@ -58,7 +58,7 @@ int PlottedPoints(const ReportState &state, const FillRequest &request);
 // The eight values a record block hands the live graph, in the report's data type: by channel
 // (0 for channels without an electrode), or for degrees C by sensor number - 1 (the first
 // channel with an electrode that names the sensor); NoReading for a field without a number.
-std::array<float, 8> LiveValuesOfBlock(const QByteArray &block, const ReportState &state,
-                                       int channelCount);
+std::array<float, MaxChannels> LiveValuesOfBlock(const QByteArray &block, const ReportState &state,
+                                                 int channelCount);
 
 } // namespace korvalen::report

@@ -36,19 +36,19 @@ void TakeValueLine(const QString &line, const ReportState &report, int channelCo
     for (int i = 0; i < channelCount; ++i) {
         const QString field = i < fields.size() ? fields.at(i) : QString();
         const int16_t sensor = report.ChanTempSensor[static_cast<size_t>(i)];
-        const int16_t chanKind = report.ChanKind[static_cast<size_t>(i)];
+        const ChannelKind chanKind = report.ChanKind[static_cast<size_t>(i)];
         auto &rows = values.Rows[static_cast<size_t>(i)];
         if (kind == measure::ValueKind::Temperature) {
             if (sensor >= 1 && sensor <= TempSensorCount)
                 values.Degrees[static_cast<size_t>(sensor - 1)] = field;
-        } else if (chanKind != KindNone) {
+        } else if (chanKind != ChannelKind::None) {
             if (kind == measure::ValueKind::MilliVolts)
                 rows[0] = field;
-            else if (kind == measure::ValueKind::PH && chanKind == KindPH)
+            else if (kind == measure::ValueKind::PH && chanKind == ChannelKind::PH)
                 rows[1] = field;
-            else if (kind == measure::ValueKind::Ppm && chanKind == KindIon)
+            else if (kind == measure::ValueKind::Ppm && chanKind == ChannelKind::Ion)
                 rows[1] = field;
-            else if (kind == measure::ValueKind::MolPerLitre && chanKind == KindIon)
+            else if (kind == measure::ValueKind::MolPerLitre && chanKind == ChannelKind::Ion)
                 rows[2] = field;
         }
     }
@@ -125,7 +125,7 @@ std::vector<SignalEntry> SignalList(const ReportState &report, int channelCount)
     std::vector<SignalEntry> list;
     std::array<bool, TempSensorCount> named{};
     for (int i = 0; i < channelCount; ++i) {
-        if (report.ChanKind[static_cast<size_t>(i)] == KindNone)
+        if (report.ChanKind[static_cast<size_t>(i)] == ChannelKind::None)
             continue;
         list.push_back({QStringLiteral("Chan. %1").arg(i + 1), i});
         const int sensor = report.ChanTempSensor[static_cast<size_t>(i)];
@@ -146,10 +146,10 @@ SignalView ShowSignalValue(const ReportState &report, const RecordValues &values
     QString text;
     if (IsChannelSlot(slot)) {
         view.Units << units::MilliVolt;
-        const int16_t kind = report.ChanKind[static_cast<size_t>(slot)];
-        if (kind == KindPH)
+        const ChannelKind kind = report.ChanKind[static_cast<size_t>(slot)];
+        if (kind == ChannelKind::PH)
             view.Units << units::PH;
-        else if (kind == KindIon)
+        else if (kind == ChannelKind::Ion)
             view.Units << units::Ppm << units::MolPerLitre;
         text = values.Rows[static_cast<size_t>(slot)][0];
     } else if (IsSensorSlot(slot)) {

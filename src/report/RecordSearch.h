@@ -22,7 +22,7 @@ constexpr int UnitSearchWidth = 30;
 struct RecordValues
 {
     // Per channel 0..7: row 0 mV, row 1 pH (pH electrode) or ppm (ion-selective), row 2 mol/l.
-    std::array<std::array<QString, 3>, 8> Rows{};
+    std::array<std::array<QString, 3>, MaxChannels> Rows{};
     // Per sensor 1..4, at index 0..3: the degrees C text.
     std::array<QString, 4> Degrees{};
 };

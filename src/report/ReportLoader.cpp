@@ -192,8 +192,7 @@ void ReportLoader::EndHead()
         fileChannels_ > 0 ? std::min(fileChannels_, options_.ChannelCount) : options_.ChannelCount;
     for (size_t i = 0; i < report_.ChanKind.size(); ++i) {
         const bool inVariant = static_cast<int>(i) < options_.ChannelCount;
-        report_.ChanKind[i] =
-            inVariant ? static_cast<int16_t>(channels_.Kind[i]) : int16_t(KindNone);
+        report_.ChanKind[i] = inVariant ? channels_.Kind[i] : ChannelKind::None;
         report_.ChanTempSensor[i] = inVariant ? channels_.TempSensor[i] : int16_t(0);
         report_.ChanSelected[i + 1] = inVariant && channels_.Selected[i];
     }

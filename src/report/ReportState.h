@@ -3,6 +3,7 @@
 // the list pages and the graph's place in them. One instance, owned by the application state.
 #pragma once
 
+#include "common/ChannelKind.h"
 #include "measurefile/RecordGaps.h"
 #include "measurefile/ReportPages.h"
 
@@ -13,9 +14,6 @@
 #include <cstdint>
 
 namespace korvalen {
-
-// What an electrode channel of the shown file is, from the file head.
-enum ChanKindCode : int16_t { KindNone = 0, KindRedox = 1, KindPH = 2, KindIon = 3 };
 
 // The report's data types (also the graph's unit row).
 enum DataTypeCode : int16_t {
@@ -59,9 +57,9 @@ struct ReportState
     int32_t PageRecordCount = 0; // records counted in the page being loaded, then the graph's
     bool ScrollBusy = false;     // the graph's scroll bar range is being set
 
-    std::array<int16_t, 8> ChanKind{};       // per channel 0..7
-    std::array<int16_t, 8> ChanTempSensor{}; // per channel 0..7: sensor 1..4, 0 none
-    std::array<bool, 9> ChanSelected{};      // per channel (or sensor) number 1..8
+    std::array<ChannelKind, MaxChannels> ChanKind{};   // per channel 0..7, from the file head
+    std::array<int16_t, MaxChannels> ChanTempSensor{}; // per channel 0..7: sensor 1..4, 0 none
+    std::array<bool, MaxChannels + 1> ChanSelected{};  // per channel (or sensor) number 1..8
 
     // Bytes of the shown file that the pages hold: an update reads on from here.
     qint64 ShownBytes = 0;

@@ -29,7 +29,7 @@ SelectFrame::SelectFrame(Context context, QWidget *parent)
     lblChan_[8]->setMinimumWidth(
         lblChan_[8]->fontMetrics().horizontalAdvance(QStringLiteral("Temp. Sensors")) + 6);
     grid->addWidget(lblChan_[8], 1, 0);
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < MaxChannels; ++i) {
         lblChan_[static_cast<size_t>(i)] = new QLabel(QString::number(i + 1), this);
         lblChan_[static_cast<size_t>(i)]->setAlignment(Qt::AlignCenter);
         chkChan_[static_cast<size_t>(i)] = new QCheckBox(this);
@@ -84,7 +84,7 @@ void SelectFrame::ShowRules()
 {
     FlagGuard guard(guard_);
     const bool sensors = rules_.ChosenType == TypeTemperature;
-    for (int i = 0; i < 8; ++i) {
+    for (int i = 0; i < MaxChannels; ++i) {
         const report::SelectorBox &b = rules_.Boxes[static_cast<size_t>(i)];
         QCheckBox *box = chkChan_[static_cast<size_t>(i)];
         QLabel *head = lblChan_[static_cast<size_t>(i)];

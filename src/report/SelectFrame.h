@@ -58,7 +58,7 @@ private:
     report::SelectorRules rules_;
     bool guard_ = false; // the frame itself is setting the controls
     std::array<QLabel *, 10> lblChan_{};
-    std::array<QCheckBox *, 8> chkChan_{};
+    std::array<QCheckBox *, MaxChannels> chkChan_{};
     std::array<QRadioButton *, 5> optData_{};
     std::array<QPushButton *, 3> cmdBtn_{};
 };

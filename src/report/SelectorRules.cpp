@@ -15,14 +15,14 @@ SelectorRules::SelectorRules(ReportState &state, int channelCount)
 
 bool SelectorRules::Eligible(int channel, int type) const
 {
-    const int kind = state_.ChanKind[static_cast<size_t>(channel)];
+    const ChannelKind kind = state_.ChanKind[static_cast<size_t>(channel)];
     switch (type) {
     case TypeMilliVolts:
-        return kind != KindNone;
+        return kind != ChannelKind::None;
     case TypePH:
-        return kind == KindPH;
+        return kind == ChannelKind::PH;
     default:
-        return kind == KindIon;
+        return kind == ChannelKind::Ion;
     }
 }
 
@@ -30,14 +30,15 @@ void SelectorRules::Open()
 {
     Offered = {true, false, false, false, false};
     for (int i = 0; i < channelCount_; ++i) {
-        const int kind = state_.ChanKind[static_cast<size_t>(i)];
-        Offered[TypePH] = Offered[TypePH] || kind == KindPH;
-        Offered[TypePpm] = Offered[TypePpm] || kind == KindIon;
+        const ChannelKind kind = state_.ChanKind[static_cast<size_t>(i)];
+        Offered[TypePH] = Offered[TypePH] || kind == ChannelKind::PH;
+        Offered[TypePpm] = Offered[TypePpm] || kind == ChannelKind::Ion;
         Offered[TypeTemperature] =
-            Offered[TypeTemperature] || (kind != KindNone && state_.ChanTempSensor[size_t(i)] != 0);
+            Offered[TypeTemperature] ||
+            (kind != ChannelKind::None && state_.ChanTempSensor[size_t(i)] != 0);
     }
     Offered[TypeMolPerLitre] = Offered[TypePpm];
-    for (int i = 0; i < 8; ++i)
+    for (int i = 0; i < MaxChannels; ++i)
         Boxes[static_cast<size_t>(i)].Visible = i < channelCount_;
     ChosenType = -1;
     {
@@ -62,12 +63,12 @@ void SelectorRules::ChangeType(int type)
         ChannelsLabel = QStringLiteral("Temp. Sensors");
         // Only a sensor beside an electrode has readings in the records.
         std::array<bool, 5> inUse{};
-        for (int i = 0; i < 8; ++i) {
+        for (int i = 0; i < MaxChannels; ++i) {
             const int d = state_.ChanTempSensor[static_cast<size_t>(i)];
-            if (d >= 1 && d <= 4 && state_.ChanKind[static_cast<size_t>(i)] != KindNone)
+            if (d >= 1 && d <= 4 && state_.ChanKind[static_cast<size_t>(i)] != ChannelKind::None)
                 inUse[static_cast<size_t>(d)] = true;
         }
-        for (int b = 0; b < 8; ++b) {
+        for (int b = 0; b < MaxChannels; ++b) {
             SelectorBox &box = Boxes[static_cast<size_t>(b)];
             if (b >= 4) {
                 box.Visible = false;

@@ -40,7 +40,7 @@ public:
 
     // Displayed state.
     std::array<bool, 5> Offered{}; // by data type
-    std::array<SelectorBox, 8> Boxes{};
+    std::array<SelectorBox, MaxChannels> Boxes{};
     QString ChannelsLabel = QStringLiteral("Channels:");
     int ChosenType = -1;
     int CheckedCount = 0;

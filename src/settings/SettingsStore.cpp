@@ -50,7 +50,7 @@ int ClampChannels(int channelCount)
 
 void RecomputeSlopesOf(Model &model, int channel, const QString &type)
 {
-    RecomputeSlopes(model.Calibrations[channel], IsPhType(type));
+    RecomputeSlopes(model.Calibrations[channel], KindOfType(type) == ChannelKind::PH);
 }
 
 std::optional<QString> ReadText(const ProfileSnapshot &file, const char *section,

@@ -109,11 +109,18 @@ void ConvertSlots(Model &model, const ActiveSlots &active, const SlotValues &ave
             continue;
         }
         const QString &type = model.Electrodes[i].ElectrodeType;
-        if (IsRedoxType(type)) {
+        switch (KindOfType(type)) {
+        case ChannelKind::Redox:
             converted[i] = 1.0f; // shown in mV only
             continue;
+        case ChannelKind::PH:
+            model.LinearTableMode = -1;
+            break;
+        case ChannelKind::None:
+        case ChannelKind::Ion:
+            model.LinearTableMode = 0;
+            break;
         }
-        model.LinearTableMode = IsPhType(type) ? -1 : 0;
         const CalibrationRecord &c = model.Calibrations[i];
         const int n = std::clamp<int>(c.CalibPointCount, 0, MaxCalibPoints);
         converted[i] = InterpolateCurve(n, c.CalibMilliVolts.data(), c.CalibStandards.data(),

@@ -28,7 +28,7 @@ struct ChannelRow
     QString Reference;
     QString ReferenceSerial;
     int Sensor = 0; // 1..4; 0 without sensor
-    measure::ChannelKind Kind = measure::ChannelKind::None;
+    ChannelKind Kind = ChannelKind::None;
 };
 
 struct RecordingRow

@@ -34,18 +34,19 @@ constexpr const char *ChannelsSql =
     "reference_serial, sensor, kind) SELECT $1::uuid, * FROM unnest($2::smallint[], $3::text[], "
     "$4::text[], $5::text[], $6::text[], $7::smallint[], $8::text[]) ON CONFLICT DO NOTHING";
 
-const char *KindName(measure::ChannelKind kind)
+const char *KindName(ChannelKind kind)
 {
     switch (kind) {
-    case measure::ChannelKind::Redox:
+    case ChannelKind::Redox:
         return "redox";
-    case measure::ChannelKind::PH:
+    case ChannelKind::PH:
         return "ph";
-    case measure::ChannelKind::Ion:
+    case ChannelKind::Ion:
         return "ion";
-    default:
+    case ChannelKind::None:
         return "none";
     }
+    return "none";
 }
 
 QByteArray IdText(const QUuid &id)

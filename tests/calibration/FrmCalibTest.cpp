@@ -47,7 +47,8 @@ TEST_P(OpeningTest, AnUncalibratedChannelOpensForEntry)
     EXPECT_EQ(dialog->ChosenPoints(), 2);
     EXPECT_TRUE(Box(1)->isVisibleTo(dialog));
     EXPECT_FALSE(Box(2)->isVisibleTo(dialog));
-    EXPECT_EQ(Combo("cboUnits")->isVisibleTo(dialog), !IsPhType(QLatin1String(c.type)));
+    EXPECT_EQ(Combo("cboUnits")->isVisibleTo(dialog),
+              KindOfType(QLatin1String(c.type)) != ChannelKind::PH);
     EXPECT_EQ(Child<QTimer>(dialog, "tmrRead")->interval(), 50);
     EXPECT_FALSE(mainWindow.isEnabled());
     EXPECT_TRUE(dialog->isEnabled());
@@ -309,7 +310,7 @@ class InvalidCalibrationTest : public FrmCalibTest,
 TEST_P(InvalidCalibrationTest, ShowsErrorAndIsNeverStored)
 {
     const InvalidCase &c = GetParam();
-    SetType(0, c.type, IsPhType(QLatin1String(c.type)) ? 1.0f : 40.078f);
+    SetType(0, c.type, KindOfType(QLatin1String(c.type)) == ChannelKind::PH ? 1.0f : 40.078f);
     Open(0);
     TakePoint(0, QLatin1String(c.standard0), 10);
     TakePoint(1, QLatin1String(c.standard1), 40);

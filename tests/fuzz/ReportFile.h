@@ -34,7 +34,7 @@ inline void LoadReport(QByteArrayView bytes, int channelCount, int separatorsPer
             state.Pages.AddPage();
     }
     for (int i = 0; i < 8; ++i) {
-        state.ChanKind[i] = static_cast<int16_t>(head.Kind[i]);
+        state.ChanKind[i] = head.Kind[i];
         state.ChanTempSensor[i] = head.TempSensor[i];
         state.ChanSelected[i + 1] = head.Selected[i];
     }

@@ -13,7 +13,7 @@
 
 using namespace korvalen;
 using namespace korvalen::fuzz;
-using namespace korvalen::report;
+using namespace korvalen::measure;
 
 namespace {
 

@@ -291,7 +291,7 @@ TEST(GraphFill, ShortTicksGiveWayWhereTheyWouldStandCloserThanThreePixels)
 TEST(GraphFill, LiveValuesCarryTheReportsDataType)
 {
     test::TestChannels channels = MixedChannels();
-    channels[4] = {KindIon, 4}; // beyond the 4-channel variant: never read
+    channels[4] = {ChannelKind::Ion, 4}; // beyond the 4-channel variant: never read
     ReportState state = LoadedState(channels, 4, 0);
     // A comment that names units is never taken for a unit's line.
     const QByteArray block = test::BlockOf(channels, 4, 12, QStringLiteral("pH mV ppm \u00B0C"));

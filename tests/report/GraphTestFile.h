@@ -17,7 +17,7 @@ namespace korvalen::test {
 
 struct TestChannel
 {
-    int16_t Kind = KindNone;
+    ChannelKind Kind = ChannelKind::None;
     int16_t Sensor = 0;
 };
 using TestChannels = std::array<TestChannel, 8>;
@@ -32,15 +32,17 @@ inline ReadingGrid GridOf(const TestChannels &channels, int record)
     ReadingGrid grid;
     for (int i = 0; i < 8; ++i) {
         const TestChannel &c = channels[static_cast<size_t>(i)];
-        if (c.Kind == KindNone)
+        if (c.Kind == ChannelKind::None)
             continue;
         const int n = i + 1;
         ChannelReadings &r = grid[static_cast<size_t>(i)];
         r.MilliVolts = QString::number(MilliVoltsOf(record, n));
-        r.PH = c.Kind == KindPH ? QString::number(record / 100.0 + n) : QStringLiteral("N/A");
-        r.Ppm = c.Kind == KindIon ? QString::number(record + n / 10.0) : QStringLiteral("N/A");
-        r.MolPerLitre =
-            c.Kind == KindIon ? QString::number(n) + QStringLiteral("E-04") : QStringLiteral("N/A");
+        r.PH =
+            c.Kind == ChannelKind::PH ? QString::number(record / 100.0 + n) : QStringLiteral("N/A");
+        r.Ppm =
+            c.Kind == ChannelKind::Ion ? QString::number(record + n / 10.0) : QStringLiteral("N/A");
+        r.MolPerLitre = c.Kind == ChannelKind::Ion ? QString::number(n) + QStringLiteral("E-04")
+                                                   : QStringLiteral("N/A");
         r.Temperature =
             c.Sensor > 0 ? QString::number(20 + n + record / 1000.0) : QStringLiteral("N/A");
     }
@@ -51,8 +53,9 @@ inline HeadFlags FlagsOf(const TestChannels &channels)
 {
     HeadFlags flags;
     for (const TestChannel &c : channels) {
-        flags.HeadHasPH = flags.HeadHasPH || c.Kind == KindPH;
-        flags.HeadHasConc = flags.HeadHasConc || c.Kind == KindPH || c.Kind == KindIon;
+        flags.HeadHasPH = flags.HeadHasPH || c.Kind == ChannelKind::PH;
+        flags.HeadHasConc =
+            flags.HeadHasConc || c.Kind == ChannelKind::PH || c.Kind == ChannelKind::Ion;
     }
     return flags;
 }
@@ -95,7 +98,7 @@ inline ReportState LoadedState(const TestChannels &channels, int channelCount, i
         state.ChanKind[static_cast<size_t>(i)] = channels[static_cast<size_t>(i)].Kind;
         state.ChanTempSensor[static_cast<size_t>(i)] = channels[static_cast<size_t>(i)].Sensor;
         state.ChanSelected[static_cast<size_t>(i + 1)] =
-            i < channelCount && channels[static_cast<size_t>(i)].Kind != KindNone;
+            i < channelCount && channels[static_cast<size_t>(i)].Kind != ChannelKind::None;
     }
     for (int r = 1; r <= records; ++r)
         AppendBlock(state,
@@ -109,10 +112,10 @@ inline ReportState LoadedState(const TestChannels &channels, int channelCount, i
 inline TestChannels MixedChannels()
 {
     TestChannels c{};
-    c[0] = {KindIon, 1};
-    c[1] = {KindPH, 1};
-    c[2] = {KindIon, 2};
-    c[3] = {KindNone, 3};
+    c[0] = {ChannelKind::Ion, 1};
+    c[1] = {ChannelKind::PH, 1};
+    c[2] = {ChannelKind::Ion, 2};
+    c[3] = {ChannelKind::None, 3};
     return c;
 }
 

@@ -96,7 +96,7 @@ TEST_F(RecordSearchTest, ARecordWithoutAtOrCommentLineIsStillRead)
 
 TEST_F(RecordSearchTest, AShortValueLineLeavesTheMissingChannelsEmpty)
 {
-    report.ChanKind[5] = KindRedox;
+    report.ChanKind[5] = ChannelKind::Redox;
     const SearchResult r = SearchRecord(report, 8, 35);
     ASSERT_TRUE(r.Found);
     EXPECT_EQ(r.Values.Rows[0][0], Padded("0.05"));
@@ -131,9 +131,9 @@ TEST_F(RecordSearchTest, SignalListNamesChannelsInUseThenTheirSensors)
         return out.join(QLatin1Char(' '));
     };
     // A sensor named twice is listed once; channels past the variant's count do not count.
-    report.ChanKind[3] = KindIon;
+    report.ChanKind[3] = ChannelKind::Ion;
     report.ChanTempSensor[3] = 1;
-    report.ChanKind[6] = KindPH;
+    report.ChanKind[6] = ChannelKind::PH;
     report.ChanTempSensor[6] = 4;
     report.ChanTempSensor[2] = 3; // a channel without electrode names no sensor
     EXPECT_EQ(captions(SignalList(report, 4)),

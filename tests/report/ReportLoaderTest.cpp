@@ -103,7 +103,8 @@ TEST(ReportLoader, ReadsTheTitleAndTheChannelKindsOfTheHead)
     EXPECT_EQ(loader.Title().ProjectName, QStringLiteral("Generated"));
     EXPECT_EQ(loader.Title().Analyst, QStringLiteral("Bench"));
     EXPECT_EQ(loader.Title().Created, QStringLiteral("09:07:03  05.Mar.2026"));
-    const std::array<int16_t, 8> kinds = {KindIon, KindPH, KindRedox, 0, 0, 0, 0, 0};
+    const std::array<ChannelKind, 8> kinds = {ChannelKind::Ion, ChannelKind::PH,
+                                              ChannelKind::Redox};
     const std::array<int16_t, 8> sensors = {1, 2, 0, 0, 0, 0, 0, 0};
     EXPECT_EQ(report.ChanKind, kinds);
     EXPECT_EQ(report.ChanTempSensor, sensors);
@@ -119,7 +120,6 @@ TEST(ReportLoader, ReadsTheTitleAndTheChannelKindsOfTheHead)
 // damaged row) read as empty, and an empty field as the number 0: an ion-selective electrode.
 TEST(HeadChannels, AFieldTheHeadDoesNotHaveIsNoElectrodeAndNoSensor)
 {
-    using measure::ChannelKind;
     constexpr ChannelKind I = ChannelKind::Ion, P = ChannelKind::PH, R = ChannelKind::Redox,
                           N = ChannelKind::None;
     const struct

@@ -223,8 +223,10 @@ TEST_F(ReportWindowTest, AFourChannelFileInTheEightChannelProgramHasNoChannelsFi
                                   KORVALEN_SOURCE_DIR "/tests/report/four_channels.4ch")));
     Open(path);
     const ReportState &r = state->Report;
-    EXPECT_EQ(r.ChanKind, (std::array<int16_t, 8>{KindIon, KindPH, KindRedox, KindIon, KindNone,
-                                                  KindNone, KindNone, KindNone}));
+    EXPECT_EQ(r.ChanKind,
+              (std::array<ChannelKind, 8>{ChannelKind::Ion, ChannelKind::PH, ChannelKind::Redox,
+                                          ChannelKind::Ion, ChannelKind::None, ChannelKind::None,
+                                          ChannelKind::None, ChannelKind::None}));
     EXPECT_EQ(r.ChanTempSensor, (std::array<int16_t, 8>{1, 2, 0, 1, 0, 0, 0, 0}));
 
     // The graph, and so its print: a set per channel of the file.

@@ -61,8 +61,8 @@ inline QString StampOf(int n)
 inline void FillSearchReport(ReportState &report)
 {
     report.Pages.Reset();
-    report.ChanKind = {KindIon,  KindPH,   KindNone, KindRedox,
-                       KindNone, KindNone, KindNone, KindNone};
+    report.ChanKind = {ChannelKind::Ion,  ChannelKind::PH,   ChannelKind::None, ChannelKind::Redox,
+                       ChannelKind::None, ChannelKind::None, ChannelKind::None, ChannelKind::None};
     report.ChanTempSensor = {1, 2, 0, 0, 0, 0, 0, 0};
     measure::Page &head = report.Pages.At(0);
     const QStringList chans{QStringLiteral("Chan 1"), QStringLiteral("Chan 2"),

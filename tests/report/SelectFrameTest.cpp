@@ -22,11 +22,11 @@ using test::TestChannels;
 TestChannels PhOnOneAndThree()
 {
     TestChannels c{};
-    c[0] = {KindPH, 1};
-    c[1] = {KindIon, 2};
-    c[2] = {KindPH, 3};
-    c[3] = {KindRedox, 0};
-    c[4] = {KindIon, 0};
+    c[0] = {ChannelKind::PH, 1};
+    c[1] = {ChannelKind::Ion, 2};
+    c[2] = {ChannelKind::PH, 3};
+    c[3] = {ChannelKind::Redox, 0};
+    c[4] = {ChannelKind::Ion, 0};
     return c;
 }
 

@@ -47,8 +47,8 @@ TestChannels Channels(std::initializer_list<TestChannel> list)
 
 TEST(SelectorRules, TypesOnOfferAndTheBoxesOfEachType)
 {
-    const TestChannel redox{KindRedox, 0}, ph1{KindPH, 1}, ph3{KindPH, 3}, ion{KindIon, 0},
-        none{KindNone, 2};
+    const TestChannel redox{ChannelKind::Redox, 0}, ph1{ChannelKind::PH, 1},
+        ph3{ChannelKind::PH, 3}, ion{ChannelKind::Ion, 0}, none{ChannelKind::None, 2};
     const struct
     {
         const char *name;
@@ -99,7 +99,7 @@ TEST(SelectorRules, TypesOnOfferAndTheBoxesOfEachType)
 
 TEST(SelectorRules, OneBoxStaysCheckedAndApplyWritesTheChoice)
 {
-    const TestChannel ph{KindPH, 1}, ion{KindIon, 2};
+    const TestChannel ph{ChannelKind::PH, 1}, ion{ChannelKind::Ion, 2};
     ReportState state = test::LoadedState(Channels({ph, ion, ph, ion}), 4, 0);
     SelectorRules rules(state, 4);
     rules.Open();
@@ -128,7 +128,7 @@ TEST(SelectorRules, OneBoxStaysCheckedAndApplyWritesTheChoice)
 
 TEST(SelectorRules, ApplyRefusesTheFifteenHundredthPoint)
 {
-    const TestChannel ion{KindIon, 1};
+    const TestChannel ion{ChannelKind::Ion, 1};
     ReportState state = test::LoadedState(Channels({ion, ion, ion, ion, ion, ion}), 8, 0);
     state.ChanSelected[6] = false;
     SelectorRules rules(state, 8);

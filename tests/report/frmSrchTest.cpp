@@ -198,8 +198,8 @@ TEST_F(frmSrchTest, UnknownNumbersEmptyTheWindowAndSayNotFound)
 TEST_F(frmSrchTest, AnotherFileShownForgetsTheRecordAndListsItsSignals)
 {
     Search("35");
-    report.ChanKind = {KindNone, KindNone, KindNone, KindNone,
-                       KindPH,   KindNone, KindNone, KindNone};
+    report.ChanKind = {ChannelKind::None, ChannelKind::None, ChannelKind::None, ChannelKind::None,
+                       ChannelKind::PH,   ChannelKind::None, ChannelKind::None, ChannelKind::None};
     report.ChanTempSensor = {0, 0, 0, 0, 3, 0, 0, 0};
     window->ReportFileChanged();
     EXPECT_EQ(window->cboChan()->count(), 0); // channel 5 lies beyond the 4-channel variant
@@ -214,7 +214,7 @@ TEST(frmSrchApp, TheEightChannelVariantReadsTheReportOfTheApplicationState)
     FakeClock clock;
     TestRun app(AppConfig{8, true, QString()}, messages, clock);
     FillSearchReport(app.Report);
-    app.Report.ChanKind[7] = KindRedox;
+    app.Report.ChanKind[7] = ChannelKind::Redox;
     app.Report.ChanTempSensor[7] = 4;
     QPointer<frmSrch> window = new frmSrch(app.Report, app.Config.ChannelCount);
     window->show();

@@ -14,7 +14,6 @@
 namespace korvalen::store {
 namespace {
 
-using measure::ChannelKind;
 using test::CaAndPhGrid;
 using test::CaAndPhModel;
 using test::FixedNow;
