@@ -42,8 +42,8 @@ std::pair<int, qsizetype> WhereIs(const ReportState &state, int32_t number)
         return {-1, -1};
     const QByteArray prefix = "Record " + QByteArray::number(number) + '\t';
     for (int d = 0; d <= state.LastPage(); ++d) {
-        const Page &page = state.Pages.At(d);
-        if (GetPageRange(page).last < number)
+        const measure::Page &page = state.Pages.At(d);
+        if (measure::GetPageRange(page).last < number)
             continue;
         for (qsizetype i = 0; i < page.LineCount(); ++i) {
             if (page.Bytes(i).startsWith(prefix))
@@ -70,7 +70,7 @@ void CheckRecord(const ReportState &state, int channels, int32_t number)
                QStringLiteral("record %1 found: %2").arg(number).arg(result.Found));
     if (!result.Found)
         return;
-    const Page &p = state.Pages.At(page);
+    const measure::Page &p = state.Pages.At(page);
     // The block: the record line up to the separator, the next record line or the page's end.
     QString block;
     for (qsizetype i = at + 1; i < p.LineCount(); ++i) {
@@ -121,7 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         CheckRecord(state, channels, number.value_or(IntegerOf(control[t], 0)));
     }
     // Every record line of the first page is found.
-    const Page &first = state.Pages.At(0);
+    const measure::Page &first = state.Pages.At(0);
     for (qsizetype i = 0; i < std::min<qsizetype>(first.LineCount(), 200); ++i) {
         const qint64 n = measure::RecordNumberOf(first.Bytes(i));
         if (n > 0)

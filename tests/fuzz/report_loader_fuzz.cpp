@@ -87,11 +87,11 @@ struct Model
 KORVALEN_UNCOVERED void BuildModel(const Expected &e, size_t count, Model &m)
 {
     LoadReport(ModelBytes(e, count), 4, 0, m.state);
-    const Page &page = m.state.Pages.At(0);
+    const measure::Page &page = m.state.Pages.At(0);
     FUZZ_CHECK(page.LineCount() == static_cast<qsizetype>(count),
                QStringLiteral("the model holds %1 lines of %2").arg(page.LineCount()).arg(count));
 
-    static const QByteArray dashes(ShownSeparatorWidth, '-');
+    static const QByteArray dashes(measure::ShownSeparatorWidth, '-');
     bool inHead = true;
     qsizetype pageStart = 0;
     m.separators.assign(1, 0);
@@ -100,9 +100,9 @@ KORVALEN_UNCOVERED void BuildModel(const Expected &e, size_t count, Model &m)
         // A separator as 200 "-", any other line as the list shows it.
         const bool separator = measure::IsSeparator(line);
         FUZZ_CHECK(page.IsSeparatorAt(j) == separator &&
-                       page.Bytes(j) == (separator
-                                             ? QByteArrayView(dashes)
-                                             : line.first(std::min(line.size(), MaxShownLine))),
+                       page.Bytes(j) ==
+                           (separator ? QByteArrayView(dashes)
+                                      : line.first(std::min(line.size(), measure::MaxShownLine))),
                    QStringLiteral("the model shows line %1 (%2) otherwise")
                        .arg(j)
                        .arg(Shown(line.first(std::min<qsizetype>(line.size(), 40)))));
@@ -120,7 +120,7 @@ KORVALEN_UNCOVERED void BuildModel(const Expected &e, size_t count, Model &m)
             continue;
         ++m.separators.back();
         // The rule looks at the lines the page held before the separator came.
-        if (j - pageStart > PageLineLimit && j + 1 < page.LineCount()) {
+        if (j - pageStart > measure::PageLineLimit && j + 1 < page.LineCount()) {
             m.ends.push_back(j + 1);
             m.separators.push_back(0);
             pageStart = j + 1;
@@ -132,9 +132,9 @@ KORVALEN_UNCOVERED void BuildModel(const Expected &e, size_t count, Model &m)
 // The channels of the head, from the plain model, for a variant.
 struct Head
 {
-    std::array<int16_t, 8> kind{};
-    std::array<int16_t, 8> sensor{};
-    std::array<bool, 9> selected{};
+    std::array<ChannelKind, MaxChannels> kind{};
+    std::array<int16_t, MaxChannels> sensor{};
+    std::array<bool, MaxChannels + 1> selected{};
 };
 
 Head HeadOf(const Expected &e, const Model &m, int channels)
@@ -144,9 +144,9 @@ Head HeadOf(const Expected &e, const Model &m, int channels)
     return {state.ChanKind, state.ChanTempSensor, state.ChanSelected};
 }
 
-KORVALEN_UNCOVERED PageRange RangeOf(const Page &page)
+KORVALEN_UNCOVERED measure::PageRange RangeOf(const measure::Page &page)
 {
-    PageRange r;
+    measure::PageRange r;
     qsizetype last = page.LineCount() - 1;
     while (last >= 0 && !measure::IsRecordLine(page.Bytes(last)))
         --last;
@@ -170,15 +170,15 @@ KORVALEN_UNCOVERED void CheckPages(const ReportState &real, const Model &m, cons
                where + QStringLiteral(": %1 pages, should be %2")
                            .arg(real.Pages.PageCount())
                            .arg(m.ends.size()));
-    const Page &model = m.state.Pages.At(0);
+    const measure::Page &model = m.state.Pages.At(0);
     qsizetype at = 0;
     for (int p = 0; p < real.Pages.PageCount(); ++p) {
-        const Page &page = real.Pages.At(p);
+        const measure::Page &page = real.Pages.At(p);
         const qsizetype end = m.ends[static_cast<size_t>(p)];
         FUZZ_CHECK(page.LineCount() == end - at,
                    where + QStringLiteral(": page %1 holds %2 lines").arg(p).arg(page.LineCount()));
         if (p < real.Pages.LastPage())
-            FUZZ_CHECK(page.LineCount() - 1 > PageLineLimit &&
+            FUZZ_CHECK(page.LineCount() - 1 > measure::PageLineLimit &&
                            page.IsSeparatorAt(page.LineCount() - 1),
                        where + QStringLiteral(": page %1 ends without the rule").arg(p));
         for (qsizetype i = 0; i < page.LineCount(); ++i, ++at) {
@@ -192,8 +192,8 @@ KORVALEN_UNCOVERED void CheckPages(const ReportState &real, const Model &m, cons
                                    .arg(Shown(page.Bytes(i).first(
                                        std::min<qsizetype>(page.Bytes(i).size(), 40)))));
         }
-        const PageRange range = GetPageRange(page);
-        const PageRange want = RangeOf(page);
+        const measure::PageRange range = measure::GetPageRange(page);
+        const measure::PageRange want = RangeOf(page);
         FUZZ_CHECK(range.first == want.first && range.last == want.last &&
                        range.count == want.count,
                    where + QStringLiteral(": page %1 range %2..%3 (%4), should be %5..%6")
@@ -386,7 +386,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Input in;
     in.bytes = Expand(data, size, 2 * LineReader::BlockSize + LineReader::MaxLineLength + 4096);
     // Three full pages at most, so that every input runs in a fraction of a second.
-    KeepLines(in.bytes, 3 * (PageLineLimit + 1000));
+    KeepLines(in.bytes, 3 * (measure::PageLineLimit + 1000));
     in.path = ScratchFile(QStringLiteral("report.4ch"));
     WriteFile(in.path, in.bytes);
     in.e = LinesOf(in.bytes);
