@@ -1,7 +1,7 @@
 // The report window beside the main window as the program wires them, on the set clock: an
 // update after the recording moved to another file, or began a new one under the same name,
 // shows the file now being recorded, whole and from its own start.
-#include "mainwindow/setup_fixture.h"
+#include "mainwindow/SetupFixture.h"
 
 #include "mainwindow/AcquisitionPage.h"
 #include "measurefile/MeasureFormat.h"

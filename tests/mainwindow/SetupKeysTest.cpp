@@ -1,5 +1,5 @@
 // The keyboard on the set-up page and the window's fixed size.
-#include "setup_fixture.h"
+#include "SetupFixture.h"
 
 namespace korvalen::test {
 namespace {

@@ -1,5 +1,5 @@
 // The readings grid: its texts on entry and after a read tick on a fixed source.
-#include "acquisition_fixture.h"
+#include "AcquisitionFixture.h"
 
 #include "widgets/WindowHelpers.h"
 

@@ -1,7 +1,7 @@
 // What a screen reader hears of the main window: its value labels (the calibration dates of the
 // set-up page and the clock, each named by its caption and its text), its lists, and where the
 // focus goes when the page changes.
-#include "setup_fixture.h"
+#include "SetupFixture.h"
 
 #include "mainwindow/AcquisitionPage.h"
 #include "mainwindow/SetupPage.h"

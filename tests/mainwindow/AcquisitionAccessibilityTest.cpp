@@ -1,6 +1,6 @@
 // What a screen reader hears of the readings grid and the record count: each label's caption
 // and the value on screen, as its name.
-#include "acquisition_fixture.h"
+#include "AcquisitionFixture.h"
 
 #include "support/Heard.h"
 #include "widgets/KeyboardReach.h"

@@ -1,5 +1,5 @@
 // The exit sequence, the Help menu and the clock.
-#include "setup_fixture.h"
+#include "SetupFixture.h"
 
 #include "common/Helpers.h"
 #include "recording/TempRecordFile.h"
@@ -197,4 +197,4 @@ TEST_F(SetupExit, ClockShowsTheTimeWithEnglishMonthsEverySecond)
 } // namespace
 } // namespace korvalen::test
 
-#include "setup_exit_test.moc"
+#include "SetupExitTest.moc"

@@ -1,6 +1,6 @@
 // The set-up page at work: the checks before the acquisition page, the type-list change with
 // the archive, the pairing rule and the buttons that open other windows.
-#include "setup_fixture.h"
+#include "SetupFixture.h"
 
 #include "common/Helpers.h"
 #include "common/RunError.h"

@@ -1,7 +1,7 @@
 // Every text of the main window's two pages reads on a light and on a dark desktop: 4.5:1
 // against the background it stands on, the readings' fixed colours and the blinking heading
 // included.
-#include "acquisition_fixture.h"
+#include "AcquisitionFixture.h"
 
 #include "mainwindow/frmMain.h"
 #include "support/Contrast.h"

@@ -1,6 +1,6 @@
 // Every text of the main window reads on a light and on a dark desktop: 4.5:1 against the
 // background it stands on.
-#include "setup_fixture.h"
+#include "SetupFixture.h"
 
 #include "support/Contrast.h"
 

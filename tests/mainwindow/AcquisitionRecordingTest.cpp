@@ -1,6 +1,6 @@
 // Recording from the acquisition page: manual records into a byte-exact file, automatic records
 // on the clock, "&Stop", the period check and a cancelled save dialog.
-#include "acquisition_fixture.h"
+#include "AcquisitionFixture.h"
 
 #include <QFileInfo>
 

@@ -1,6 +1,6 @@
 // The window load: the settings file on the page, unused channels, the port list, the
 // temporary record file and the help panel.
-#include "setup_fixture.h"
+#include "SetupFixture.h"
 
 #include "mainwindow/HelpPanel.h"
 #include "mainwindow/HelpTexts.h"

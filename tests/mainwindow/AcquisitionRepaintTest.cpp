@@ -1,7 +1,7 @@
 // What a read tick repaints. The page reads five times a second for days on end, so a tick
 // repaints only the labels whose text changed and the blinking heading, in one paint pass, and
 // nothing beneath them.
-#include "acquisition_fixture.h"
+#include "AcquisitionFixture.h"
 
 #include <QCoreApplication>
 #include <QEvent>

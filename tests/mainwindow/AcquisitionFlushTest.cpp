@@ -1,6 +1,6 @@
 // Records that wait for a measurement file which cannot take them (a flush that failed) while the
 // next recording begins: they never land in the new file, and the new file is not refused for them.
-#include "acquisition_fixture.h"
+#include "AcquisitionFixture.h"
 
 #include <QDir>
 #include <QFileInfo>

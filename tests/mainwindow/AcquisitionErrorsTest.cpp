@@ -1,6 +1,6 @@
 // What goes wrong on the acquisition page: a full or vanished folder under the records, a lost
 // connection and its return, and a refused averaging number.
-#include "acquisition_fixture.h"
+#include "AcquisitionFixture.h"
 
 #include "support/SmallDisk.h"
 
