@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPalette>
 #include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 
 namespace korvalen {
@@ -108,6 +109,31 @@ void BusyPointer::Restore()
         return;
     QApplication::restoreOverrideCursor();
     showing_ = false;
+}
+
+void StartCalibReading(const CalibrationParts &state, BusyPointer &busy, QTimer &timer)
+{
+    state.Averaging.Reset(std::max<int16_t>(state.Data.Hardware.CalibAveragingNumber, 1));
+    busy.Show();
+    timer.setInterval(state.Config.SimulationMode ? 1500 : 50);
+    timer.start();
+}
+
+void StopCalibReading(const CalibrationParts &state, BusyPointer &busy, QTimer &timer)
+{
+    timer.stop();
+    state.Averaging.Stop();
+    busy.Restore();
+}
+
+void EndCalibDialog(const CalibrationParts &state, BusyPointer &busy, QTimer &timer,
+                    QWidget *mainWindow, QWidget *opener)
+{
+    StopCalibReading(state, busy, timer);
+    if (mainWindow)
+        mainWindow->setEnabled(true);
+    if (opener)
+        opener->setFocus(Qt::OtherFocusReason);
 }
 
 UrlOpener DesktopUrlOpener()

@@ -2,6 +2,8 @@
 // etched rules, the busy pointer and the help file.
 #pragma once
 
+#include "calibration/CalibrationParts.h"
+
 #include <QColor>
 #include <QFont>
 #include <QFrame>
@@ -16,6 +18,8 @@ class QLineEdit;
 class QPushButton;
 class QUrl;
 class QWidget;
+
+class QTimer;
 
 namespace korvalen {
 
@@ -62,6 +66,16 @@ public:
 private:
     bool showing_ = false;
 };
+
+// The reading both calibration dialogs drive. Start: the averaging at the set-up's calibration
+// count (at least one sample per slot, whatever the set-up page saved), the busy pointer until
+// the averages fill, the read timer at the source's pace. Stop: the timer, the averaging and the
+// busy pointer. The dialog's end stops it for good and gives the main window back, with the
+// focus where it was when the dialog opened.
+void StartCalibReading(const CalibrationParts &state, BusyPointer &busy, QTimer &timer);
+void StopCalibReading(const CalibrationParts &state, BusyPointer &busy, QTimer &timer);
+void EndCalibDialog(const CalibrationParts &state, BusyPointer &busy, QTimer &timer,
+                    QWidget *mainWindow, QWidget *opener);
 
 // The focus coming back with the window (or from a list's popup) is not the user moving to
 // another box, and must not stop a reading.

@@ -136,10 +136,7 @@ void SimultCalib::StartReading()
         return;
     }
     cmdSys_[1]->setText(RecordCaption);
-    state_.Averaging.Reset(std::max<int16_t>(state_.Data.Hardware.CalibAveragingNumber, 1));
-    busy_.Show();
-    tmrRead_->setInterval(state_.Config.SimulationMode ? 1500 : 50);
-    tmrRead_->start();
+    StartCalibReading(state_, busy_, *tmrRead_);
 }
 
 void SimultCalib::ReadTick()
@@ -189,9 +186,7 @@ void SimultCalib::ClearPoint()
 
 void SimultCalib::StopReading()
 {
-    tmrRead_->stop();
-    state_.Averaging.Stop();
-    busy_.Restore();
+    StopCalibReading(state_, busy_, *tmrRead_);
     cmdSys_[1]->setText(ReadCaption);
 }
 

@@ -168,13 +168,7 @@ void frmCalib::StoreConfirmed()
 void frmCalib::EndDialog()
 {
     ended_ = true;
-    tmrRead_->stop();
-    state_.Averaging.Stop();
-    busy_.Restore();
-    if (mainWindow_)
-        mainWindow_->setEnabled(true);
-    if (opener_)
-        opener_->setFocus(Qt::OtherFocusReason);
+    EndCalibDialog(state_, busy_, *tmrRead_, mainWindow_, opener_);
 }
 
 } // namespace korvalen

@@ -126,12 +126,8 @@ void frmCalib::StartReading()
     pointStandards_[currentPoint_] = standard;
     pointRecorded_[currentPoint_] = false;
     cmdSys_[0]->setText(calibcaption::Record);
-    // The averaging needs at least one sample per slot, whatever the set-up page saved.
-    state_.Averaging.Reset(std::max<int16_t>(state_.Data.Hardware.CalibAveragingNumber, 1));
-    busy_.Show();
     SetValueText(lblReading_[currentPoint_], QStringLiteral("0.0"));
-    tmrRead_->setInterval(state_.Config.SimulationMode ? 1500 : 50);
-    tmrRead_->start();
+    StartCalibReading(state_, busy_, *tmrRead_);
 }
 
 void frmCalib::ReadTick()
@@ -184,9 +180,7 @@ void frmCalib::ClearPoint()
 
 void frmCalib::StopReading()
 {
-    tmrRead_->stop();
-    state_.Averaging.Stop();
-    busy_.Restore();
+    StopCalibReading(state_, busy_, *tmrRead_);
     if (view_ == View::Entry)
         cmdSys_[0]->setText(calibcaption::Read);
 }
