@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace korvalen::measure {
+namespace korvalen {
 
 using namespace fileops;
 
@@ -456,4 +456,4 @@ qint64 FileSize(const QString &path)
     return Stat(path, st) == 0 ? static_cast<qint64>(st.st_size) : -1;
 }
 
-} // namespace korvalen::measure
+} // namespace korvalen

@@ -12,7 +12,7 @@
 #include <functional>
 #include <sys/types.h>
 
-namespace korvalen::measure {
+namespace korvalen {
 
 // A failed call of the layer: the text is "Cannot <what> <path>: <reason>" (fileops::FailureText),
 // and the system's reason is kept on its own for a caller that tells it in words of its own.
@@ -163,4 +163,4 @@ bool TryRemove(const QString &path);
 // The size of the file, -1 when there is none.
 qint64 FileSize(const QString &path);
 
-} // namespace korvalen::measure
+} // namespace korvalen

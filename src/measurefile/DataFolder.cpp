@@ -29,12 +29,12 @@ bool MayMakeFilesIn(const QString &folder)
         return false;
     }
     QString probe;
-    const int fd = measure::CreateExclusive(JoinPath(folder, QStringLiteral(".probe-")), QString(),
-                                            0600, 16, probe);
+    const int fd =
+        CreateExclusive(JoinPath(folder, QStringLiteral(".probe-")), QString(), 0600, 16, probe);
     if (fd < 0)
         return false;
     fileops::Close(fd);
-    measure::TryRemove(probe);
+    TryRemove(probe);
     return true;
 }
 
@@ -42,7 +42,7 @@ bool MayMakeFilesIn(const QString &folder)
 bool UsableFolder(const QString &folder)
 {
     try {
-        measure::MakeFolder(folder, 0777);
+        MakeFolder(folder, 0777);
     } catch (const RunError &) {
         return false;
     }

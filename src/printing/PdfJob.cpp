@@ -53,8 +53,8 @@ QString PdfWriteFailedMessage(const QString &path, const QString &cause)
 QString WritePdfFile(const QString &path, const QByteArray &bytes)
 {
     try {
-        measure::WriteAtomically(path, bytes);
-    } catch (const measure::FileError &error) {
+        WriteAtomically(path, bytes);
+    } catch (const FileError &error) {
         return PdfWriteFailedMessage(path, error.Reason());
     }
     return QString();

@@ -100,7 +100,7 @@ bool Recorder::BeginFile(const QString &name)
         }
         rec.BeginTarget(name);
         // The new recording replaces the chosen file (the dialog asked before overwriting).
-        measure::RemoveFile(name);
+        RemoveFile(name);
         CreateHeadLines(rec.TempFileName, state_.Data, state_.Config.ChannelCount,
                         state_.Time.Now(), rec.Head);
         SessionFileName = name;

@@ -18,8 +18,6 @@
 
 namespace korvalen {
 
-using namespace measure;
-
 namespace {
 
 std::unique_ptr<QLockFile> LockOrThrow(const QString &path)
@@ -74,7 +72,7 @@ LockedFile CreateLocked(const QString &folder, const QString &prefix)
 
 } // namespace
 
-void measure::AppendOnce(const QString &source, const QString &target, NoteAfter after)
+void AppendOnce(const QString &source, const QString &target, NoteAfter after)
 {
     const QString notePath = TempRecordFile::NotePathOf(source);
     Note note;

@@ -19,7 +19,7 @@
 #include <fcntl.h>
 #include <memory>
 
-namespace korvalen::measure {
+namespace korvalen {
 
 inline const QString TempSuffix = QStringLiteral(".tmp");
 inline const QString NoteSuffix = QStringLiteral(".note");
@@ -119,7 +119,7 @@ inline bool ReadNote(const QString &notePath, Note &note)
 // Written whole or not at all, and on the disk before it returns. Throws RunError.
 inline void WriteNote(const QString &notePath, const Note &note)
 {
-    measure::WriteAtomically(notePath, NoteBytes(note));
+    WriteAtomically(notePath, NoteBytes(note));
 }
 
 // Whether `name` is what a note's atomic write leaves beside it when the run ends in the
@@ -155,4 +155,4 @@ inline void DiscardAppended(const QString &path)
         fileops::Close(fd);
 }
 
-} // namespace korvalen::measure
+} // namespace korvalen

@@ -64,7 +64,7 @@ QString Unreadable(const QString &path, int error)
 
 bool Guarded(const QString &path)
 {
-    return measure::OthersMayChange(QFileInfo(path).absolutePath());
+    return OthersMayChange(QFileInfo(path).absolutePath());
 }
 
 // Where a name leads, one link at a time: a link is followed only in a folder nobody else can
@@ -83,7 +83,7 @@ QString Resolved(QString path)
 bool Atomically(const QString &path, const QByteArray &bytes, mode_t mode, QString &failure)
 {
     try {
-        measure::WriteAtomically(path, bytes, mode);
+        WriteAtomically(path, bytes, mode);
         return true;
     } catch (const RunError &error) {
         failure = error.Text();

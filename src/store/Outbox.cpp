@@ -16,8 +16,6 @@
 
 namespace korvalen::store {
 
-using namespace measure;
-
 namespace {
 
 constexpr char Mark0 = 'K';
