@@ -17,9 +17,7 @@
 
 #include <algorithm>
 
-namespace korvalen {
-
-using namespace printing;
+namespace korvalen::printing {
 
 namespace {
 
@@ -221,4 +219,4 @@ void frmPrint::FocusFrom()
     txtRange_[0]->setFocus(Qt::OtherFocusReason);
 }
 
-} // namespace korvalen
+} // namespace korvalen::printing

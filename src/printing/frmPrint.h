@@ -20,7 +20,7 @@ class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace korvalen {
+namespace korvalen::printing {
 
 inline const QString PrintCaption = QStringLiteral("Print Current Report");
 
@@ -29,9 +29,9 @@ class frmPrint final : public QDialog
 public:
     // `projectName` is the report's "Project Name:" text; `printers` null means the
     // system's printers.
-    frmPrint(printing::ReportPrintInput report, int channelCount, const QString &projectName,
-             MessageSeam &messages, const Clock &clock, printing::PrintHooks hooks,
-             QWidget *parent = nullptr, printing::PrinterSeam *printers = nullptr);
+    frmPrint(ReportPrintInput report, int channelCount, const QString &projectName,
+             MessageSeam &messages, const Clock &clock, PrintHooks hooks, QWidget *parent = nullptr,
+             PrinterSeam *printers = nullptr);
     ~frmPrint() override;
 
     // "OK" (index 0) and "Cancel" (1).
@@ -47,16 +47,16 @@ private:
     bool PdfChosen() const;
     void FocusFrom();
     QString ProposedPdfName() const;
-    void Print(const printing::CheckedRange &range, bool graph, const QString &pdfPath);
+    void Print(const CheckedRange &range, bool graph, const QString &pdfPath);
 
-    printing::ReportPrintInput report_;
+    ReportPrintInput report_;
     int channelCount_;
     QString projectName_;
     MessageSeam &messages_;
     const Clock &clock_;
-    printing::PrintHooks hooks_;
-    std::unique_ptr<printing::PrinterSeam> ownPrinters_;
-    printing::PrinterSeam *printers_;
+    PrintHooks hooks_;
+    std::unique_ptr<PrinterSeam> ownPrinters_;
+    PrinterSeam *printers_;
     qint64 listFirst_ = 0; // lblRange(0)
     qint64 listLast_ = 0;  // lblRange(1)
 
@@ -75,4 +75,4 @@ private:
     std::array<QPushButton *, 2> cmdPrint_{};
 };
 
-} // namespace korvalen
+} // namespace korvalen::printing

@@ -16,9 +16,7 @@
 #include <algorithm>
 #include <exception>
 
-namespace korvalen {
-
-using namespace printing;
+namespace korvalen::printing {
 
 namespace {
 
@@ -129,4 +127,4 @@ void frmPrint::Print(const CheckedRange &range, bool graph, const QString &pdfPa
         accept();
 }
 
-} // namespace korvalen
+} // namespace korvalen::printing

@@ -30,8 +30,11 @@ namespace korvalen {
 
 class GraphPanel;
 class frmCommon;
-class frmPrint;
 class frmSrch;
+
+namespace printing {
+class frmPrint;
+}
 
 namespace report {
 class PageModel;
@@ -202,7 +205,7 @@ private:
     bool busyCursor_ = false;
     QPointer<frmCommon> busy_;
     QPointer<frmSrch> search_;
-    QPointer<frmPrint> print_;
+    QPointer<printing::frmPrint> print_;
     measure::CsvExportCommand exportCsv_;
     QTimer *exportTimer_ = nullptr; // the export's progress in the status line
 };

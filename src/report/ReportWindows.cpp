@@ -48,7 +48,7 @@ printing::PrintHooks Report::PrintHooksOfGraph()
 
 void Report::OpenPrint()
 {
-    frmPrint dialog(
+    printing::frmPrint dialog(
         printing::ReportPrintInput{&R.Pages, R.TextPage, R.GraphPage, R.ReportPath, R.FileChannels},
         state_.Config.ChannelCount, txtInfo_[0]->text(), state_.Messages, state_.Time,
         PrintHooksOfGraph(), this);

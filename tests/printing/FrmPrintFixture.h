@@ -117,10 +117,10 @@ public:
         hooks.RestoreGraph = [this] { calls.append(QStringLiteral("restore")); };
     }
 
-    frmPrint *Open(int channelCount = 4)
+    printing::frmPrint *Open(int channelCount = 4)
     {
-        dialog = new frmPrint(report, channelCount, QStringLiteral("Lake survey"), messages, clock,
-                              hooks, nullptr, &printers);
+        dialog = new printing::frmPrint(report, channelCount, QStringLiteral("Lake survey"),
+                                        messages, clock, hooks, nullptr, &printers);
         dialog->show();
         return dialog;
     }
@@ -163,7 +163,7 @@ public:
     printing::PrintHooks hooks;
     QStringList calls;
     QRect rendered;
-    QPointer<frmPrint> dialog;
+    QPointer<printing::frmPrint> dialog;
 };
 
 } // namespace korvalen::test

@@ -303,7 +303,7 @@ TEST(FrmPrintSystem, OffersTheInstalledPrintersAndAPdfFile)
     const measure::PageSet pages;
     printing::ReportPrintInput report;
     report.Pages = &pages;
-    frmPrint dialog(report, 8, QString(), messages, clock, printing::PrintHooks{});
+    printing::frmPrint dialog(report, 8, QString(), messages, clock, printing::PrintHooks{});
     const auto *list = dialog.findChild<QComboBox *>(QStringLiteral("cboPrinter"));
     ASSERT_NE(list, nullptr);
     const QStringList expected = printing::PrinterChoices(printing::SystemPrinters());

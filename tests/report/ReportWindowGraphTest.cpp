@@ -83,7 +83,7 @@ TEST_F(ReportWindowTest, AfterAGraphPrintTheSelectorCountsTheRecordsFullViewShow
 
     // "&Print..." of records 1..10 as a graph into a PDF file.
     messages.FileAnswers.push_back(dir.File(QStringLiteral("graph.pdf")));
-    OnModal<frmPrint>([](frmPrint *dialog) {
+    OnModal<printing::frmPrint>([](printing::frmPrint *dialog) {
         const auto child = [dialog](const char *name) {
             return dialog->findChild<QWidget *>(QLatin1String(name));
         };

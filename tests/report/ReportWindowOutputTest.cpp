@@ -59,7 +59,7 @@ protected:
     {
         messages.FileAnswers.push_back(pdf);
         bool seen = false;
-        OnModal<frmPrint>([&](frmPrint *dialog) {
+        OnModal<printing::frmPrint>([&](printing::frmPrint *dialog) {
             seen = true;
             EXPECT_FALSE(report->isEnabled()) << "the report waits while the dialog is open";
             EXPECT_TRUE(dialog->isEnabled());
