@@ -194,17 +194,18 @@ void SimultCalib::BuildPage2()
         SetBoxColour(txtDat_[j], j == 0);
         for (int i = 0; i < MaxChannels; ++i) {
             auto *cell = new QLabel(page);
-            cell->setObjectName(QStringLiteral("lblSig%1").arg(8 * j + i));
+            cell->setObjectName(QStringLiteral("lblSig%1").arg(MaxChannels * j + i));
             MakeReadingCell(cell);
             MakeValueLabel(cell, QStringLiteral("mV point %1 channel %2").arg(j + 1).arg(i + 1));
             PlaceTwips(cell, ColumnLeft(i), y + CellDrop, CellWidth, BoxHeight);
-            lblSig_[8 * j + i] = cell;
+            lblSig_[MaxChannels * j + i] = cell;
         }
     }
     // The readings are one stop of the Tab chain; the arrows move by point and by channel.
     QList<QList<QLabel *>> cells;
     for (int j = 0; j < MaxCalibPoints; ++j)
-        cells.append(QList<QLabel *>(lblSig_.begin() + 8 * j, lblSig_.begin() + 8 * j + 8));
+        cells.append(QList<QLabel *>(lblSig_.begin() + MaxChannels * j,
+                                     lblSig_.begin() + MaxChannels * (j + 1)));
     new ValueGrid(page, cells);
     for (int i = channelCount_; i < MaxChannels; ++i) {
         lblTitle_[14 + i]->hide();

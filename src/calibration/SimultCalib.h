@@ -76,7 +76,7 @@ private:
     bool QueryUnload();
     bool StoreAll();
     void EndDialog();
-    QLabel *Cell(int point, int channel) const { return lblSig_[8 * point + channel]; }
+    QLabel *Cell(int point, int channel) const { return lblSig_[MaxChannels * point + channel]; }
 
     CalibrationParts state_;
     QPointer<QWidget> mainWindow_;
@@ -109,7 +109,7 @@ private:
     QComboBox *cboUnits_ = nullptr;
     std::array<QLabel *, 12> lblDat_{};
     std::array<QLineEdit *, MaxCalibPoints> txtDat_{};
-    std::array<QLabel *, 8 * MaxCalibPoints> lblSig_{};
+    std::array<QLabel *, MaxChannels * MaxCalibPoints> lblSig_{};
     QTextEdit *RTXSimult_ = nullptr;
     EtchedRule *rule_ = nullptr;
     std::array<QPushButton *, 7> cmdSys_{}; // index 4 is not used
