@@ -144,10 +144,13 @@ if [ "$mode" = commands ]; then
         fi
         echo "== as $who, README command 2: bash scripts/test.sh"
         set +e
+        test_started=$(date +%s)
         $run_as "cd $folder && bash scripts/test.sh" >"$root/test-$who.log" 2>&1
         test_rc=$?
         set -e
         tail -15 "$root/test-$who.log"
+        grep "^== build done" "$root/test-$who.log" || true
+        echo "== as $who, README command 2 took $(($(date +%s) - test_started)) s in all"
 
         echo "== as $who, README command 1: bash scripts/run.sh (splash within 60 s)"
         set +e

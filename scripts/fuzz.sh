@@ -37,7 +37,10 @@ scratch_base="${TMPDIR:-/tmp}"
 [ -d /dev/shm ] && [ -w /dev/shm ] && scratch_base=/dev/shm
 scratch=$(mktemp -d "$scratch_base/korvalen-fuzz.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
-artifacts="$root/$build/fuzz-artifacts"
+case "$build" in
+/*) artifacts="$build/fuzz-artifacts" ;;
+*) artifacts="$root/$build/fuzz-artifacts" ;;
+esac
 mkdir -p "$artifacts"
 
 # Leaks count as faults; undefined behaviour ends the run where it happens.

@@ -42,9 +42,10 @@ apt_update() {
     while true; do
         set +e
         $SUDO env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout="$lock_wait" \
-            update 2>&1 | tee "$log"
-        rc="${PIPESTATUS[0]}"
+            update >"$log" 2>&1
+        rc=$?
         set -e
+        # apt's own complaint about the lock would repeat at every try: only ours is shown.
         if [ "$rc" -ne 0 ] && grep -q "Could not get lock" "$log" && [ "$waited" -lt "$lock_wait" ]; then
             if [ "$waited" -eq 0 ] || [ $((waited % 60)) -eq 0 ]; then
                 echo "packages: another package manager is running; waiting for it to finish" \
@@ -54,6 +55,7 @@ apt_update() {
             waited=$((waited + 5))
             continue
         fi
+        cat "$log"
         rm -f "$log"
         return "$rc"
     done

@@ -99,6 +99,30 @@ def type_text(text):
     xdotool("type", "--delay", "40", text)
 
 
+def type_and_wait_for_orca(text, timeout=WAIT * 2):
+    """Types a text into a file dialog and waits until Orca has dealt with the event of its
+    last key. The dialog sends dozens of events for each key (its list filters as one types);
+    on a slow machine Orca's queue fills, and what comes while it is full (the announcement
+    that follows the dialog) is dropped as a deluge. Going on only once the queue has caught up
+    makes the walk test the program, not the machine's speed."""
+    try:
+        start = os.path.getsize(ORCA_LOG)
+    except OSError:
+        start = 0
+    type_text(text)
+    last = re.compile(r"Dequeued object:text-changed:insert \[.*?\] \(%d,1,%s\)"
+                      % (len(text) - 1, re.escape(text[-1])))
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline:
+        with open(ORCA_LOG, "rb") as f:
+            f.seek(start)
+            if last.search(f.read().decode("utf-8", "replace")):
+                time.sleep(0.5)
+                return True
+        time.sleep(0.5)
+    return False
+
+
 def check(name, pattern, timeout=WAIT):
     said = speech.wait_for(pattern, timeout)
     results.append(said is not None)
@@ -202,7 +226,7 @@ def main():
         press("alt+r")
         if wait_for_window("Save", 10) or wait_for_window("Measurement", 5):
             time.sleep(1)
-            type_text(os.path.join(data, "walk.4ch"))
+            type_and_wait_for_orca(os.path.join(data, "walk.4ch"))
             press("Return")
         check("first record", r"Stored Records: 1\b")
         time.sleep(1)
@@ -258,7 +282,7 @@ def main():
         press("alt+f", "o")
         if wait_for_window("Open", 10) or wait_for_window("Measurement", 5):
             time.sleep(1)
-            type_text(os.path.join(data, "walk.4ch"))
+            type_and_wait_for_orca(os.path.join(data, "walk.4ch"))
             press("Return")
         wait_for_window("walk.4ch", WAIT)
         time.sleep(1)

@@ -325,14 +325,7 @@ QStringList CsvExporter::Gaps() const
                     .arg(missing);
     }
     // The table has no row for either.
-    const auto leftOut = [](qint64 count) {
-        return count == 1 ? QStringLiteral(" and is left out")
-                          : QStringLiteral(" and are left out");
-    };
-    if (const qint64 torn = gaps_.TornCount(true); torn > 0)
-        gaps << gaps_.TornText(true) + leftOut(torn);
-    if (const qint64 unnumbered = gaps_.UnnumberedCount(); unnumbered > 0)
-        gaps << gaps_.UnnumberedText() + leftOut(unnumbered);
+    gaps << gaps_.LeftOutTexts(true);
     return gaps;
 }
 

@@ -102,4 +102,18 @@ QStringList RecordGaps::Texts(bool atEnd) const
     return texts;
 }
 
+QStringList RecordGaps::LeftOutTexts(bool atEnd) const
+{
+    const auto leftOut = [](qint64 count) {
+        return count == 1 ? QStringLiteral(" and is left out")
+                          : QStringLiteral(" and are left out");
+    };
+    QStringList texts;
+    if (const qint64 torn = TornCount(atEnd); torn > 0)
+        texts << TornText(atEnd) + leftOut(torn);
+    if (unnumberedCount_ > 0)
+        texts << UnnumberedText() + leftOut(unnumberedCount_);
+    return texts;
+}
+
 } // namespace korvalen::measure

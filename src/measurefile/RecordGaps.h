@@ -49,6 +49,9 @@ public:
     QString UnnumberedText() const;
     // Both that are not empty.
     QStringList Texts(bool atEnd) const;
+    // The same for a reading that gives no row for them: "record 7 is torn (it has no end
+    // line) and is left out", as the CSV export and --store-import tell them.
+    QStringList LeftOutTexts(bool atEnd) const;
 
 private:
     static constexpr std::size_t Named = 10;

@@ -231,6 +231,27 @@ void RecordAssembler::Complete(std::vector<RecordRow> &out)
     row_ = RecordRow();
 }
 
+void WholeRecords::Feed(QByteArrayView line, std::vector<RecordRow> &out)
+{
+    const bool open = gaps_.InRecord();
+    switch (gaps_.Take(line)) {
+    case RecordGaps::Line::RecordStart:
+    case RecordGaps::Line::Unnumbered:
+        if (open)
+            assembler_.Drop(); // torn: its end line is missing
+        break;
+    case RecordGaps::Line::RecordEnd:
+        assembler_.Feed(line, out);
+        return;
+    case RecordGaps::Line::Separator:
+    case RecordGaps::Line::Other:
+        break;
+    }
+    // The assembler sees a record's lines only, so that it takes the same records.
+    if (gaps_.InRecord())
+        assembler_.Feed(line, out);
+}
+
 bool ParseHead(QByteArrayView head, RecordingRow &row, QString &error)
 {
     HeadReader reader;

@@ -6,10 +6,12 @@
 
 #include "measurefile/MeasureFormat.h"
 #include "measurefile/MeasureHead.h"
+#include "measurefile/RecordGaps.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 
 #include <array>
@@ -80,6 +82,8 @@ public:
     void Feed(QByteArrayView line, std::vector<RecordRow> &out);
     // The file or the block has ended: a record still open counts as complete.
     void Finish(std::vector<RecordRow> &out);
+    // The record still open is forgotten: it gives no row.
+    void Drop() { inRecord_ = false; }
 
 private:
     void Complete(std::vector<RecordRow> &out);
@@ -99,6 +103,27 @@ private:
     bool valuesSeen_ = false;
     std::array<bool, Quantities> quantitySeen_{};
     RecordRow row_;
+};
+
+// The lines after a measurement file's head as --store-import reads them, with the same
+// RecordGaps as the CSV export: each whole record goes to `out`; a torn record and one headed
+// by a number that does not read give no row, and Gaps names them as the export does. (A
+// record block the program wrote itself goes through ParseRecordBlock instead.)
+class WholeRecords
+{
+public:
+    explicit WholeRecords(QUuid recording)
+        : assembler_(recording)
+    {
+    }
+    void Feed(QByteArrayView line, std::vector<RecordRow> &out);
+    // After the file's last line: what of it gives no row, one line each; empty when every
+    // record is whole.
+    QStringList Gaps() const { return gaps_.LeftOutTexts(true); }
+
+private:
+    measure::RecordGaps gaps_;
+    RecordAssembler assembler_;
 };
 
 // Parses a whole head; false with `error` as HeadReader::Finish.

@@ -22,6 +22,8 @@ namespace {
 constexpr int ConnectTimeoutMs = 15000;
 // A whole batch of a large file: generous, the server may be busy.
 constexpr int CommandTimeoutMs = 300000;
+// Ends the head, whether its number reads or not: a record must not pass for a head line.
+constexpr QByteArrayView RecordPrefix("Record ");
 
 void PrintLine(std::FILE *to, const QString &text)
 {
@@ -109,7 +111,7 @@ ImportResult ImportFile(std::span<PgConnection *const> connections, const QStrin
     }
     HeadReader head;
     RecordingRow recording;
-    std::unique_ptr<RecordAssembler> assembler;
+    std::unique_ptr<WholeRecords> assembler;
     std::vector<RecordRow> rows;
     rows.reserve(batchRecords + 1);
     bool recordingSent = false;
@@ -197,14 +199,14 @@ ImportResult ImportFile(std::span<PgConnection *const> connections, const QStrin
         recording.Host = host;
         recording.User = user;
         recording.FilePath = QFileInfo(path).absoluteFilePath();
-        assembler = std::make_unique<RecordAssembler>(recording.Id);
+        assembler = std::make_unique<WholeRecords>(recording.Id);
         return true;
     };
 
     QByteArrayView line;
     while (reader.Next(line)) {
         if (!assembler) {
-            if (!measure::IsRecordLine(line)) {
+            if (!line.startsWith(RecordPrefix)) {
                 head.Feed(line);
                 continue;
             }
@@ -221,13 +223,20 @@ ImportResult ImportFile(std::span<PgConnection *const> connections, const QStrin
     }
     if (!assembler && !startRecords())
         return result;
-    assembler->Finish(rows);
     if (!send() || !collectAll())
         return result;
+    result.Gaps = assembler->Gaps();
     if (progress)
         progress(100);
     result.Ok = true;
     return result;
+}
+
+int ImportExitCode(int code, const ImportResult &file)
+{
+    if (!file.Ok)
+        return 1;
+    return code == 0 && !file.Gaps.isEmpty() ? 3 : code;
 }
 
 int StoreImport(const StoreConfig &config, const QStringList &files, std::FILE *out, std::FILE *err)
@@ -262,9 +271,9 @@ int StoreImport(const StoreConfig &config, const QStringList &files, std::FILE *
         const ImportResult result = ImportFile(connections, file, host, user, 5000, progress);
         if (terminal)
             std::fputs("\r\033[K", err);
+        code = ImportExitCode(code, result);
         if (!result.Ok) {
             Fail(err, Redacted(result.Error, config.ConnInfo));
-            code = 1;
             if (!connection.IsOpen() && !Prepare(config, connection, schema, err))
                 return 1;
             continue;
@@ -273,6 +282,9 @@ int StoreImport(const StoreConfig &config, const QStringList &files, std::FILE *
                            .arg(name)
                            .arg(result.Records)
                            .arg(result.Added));
+        // As --export-csv tells what its table lacks.
+        for (const QString &gap : result.Gaps)
+            Fail(err, name + QStringLiteral(": ") + gap);
     }
     return code;
 }

@@ -1,11 +1,15 @@
 // The rows read from the texts the measurement file gets: the head's recording and channels,
-// each record's values (nothing for NA, N/A and Error), and the recording's identity.
+// each record's values (nothing for NA, N/A and Error), the recording's identity, and the
+// records an import of a file takes.
 #include "store/RecordRows.h"
 #include "store/RowSender.h"
 
+#include "RecordingFixtures.h"
+#include "measurefile/CsvExport.h"
 #include "measurefile/Fixtures.h"
 #include "measurefile/MeasureFormat.h"
 #include "measurefile/MeasureWriter.h"
+#include "support/TestDir.h"
 
 #include <gtest/gtest.h>
 
@@ -14,9 +18,10 @@
 namespace korvalen::store {
 namespace {
 
-using test::CaAndPhGrid;
-using test::CaAndPhModel;
-using test::FixedNow;
+using korvalen::test::CaAndPhGrid;
+using korvalen::test::CaAndPhModel;
+using korvalen::test::FixedNow;
+using korvalen::test::TestDir;
 
 QByteArray Instant(const QDateTime &local)
 {
@@ -148,6 +153,61 @@ TEST(RecordRows, OneHeadOneIdWhicheverWayItIsRead)
     EXPECT_NE(idOf(head, QStringLiteral("/home/a/Data/run2.4ch")), id);
     EXPECT_NE(idOf(HeadLines(CaAndPhModel(), 4, FixedNow.addSecs(1), flags), "run1.4ch"), id);
     EXPECT_EQ(id.version(), QUuid::Sha1);
+}
+
+// Regression: --store-import sent torn records (their missing value lines as NULL) and took a
+// record headed by a number that does not read for a part of the head or of the record before.
+// It sends the records the CSV export makes rows of, and names the others in the export's words.
+TEST(RecordRows, AnImportTakesTheWholeRecordsAsTheCsvExportDoes)
+{
+    const QDateTime start(QDate(2026, 3, 5), QTime(9, 7, 3));
+    const QByteArray head = store::test::MeasurementFile(0, start);
+    HeadFlags flags;
+    HeadLines(store::test::FourKindsModel(), 4, start, flags);
+    const struct
+    {
+        const char *name;
+        QByteArray file;
+        std::vector<int> numbers;
+        QStringList gaps;
+    } cases[] = {
+        {"whole", store::test::MeasurementFile(3, start), {1, 2, 3}, {}},
+        {"damaged",
+         store::test::DamagedMeasurementFile(start),
+         {2, 4, 5},
+         {"records 3 and 6 are torn (they have no end line) and are left out",
+          "the record headed \"Record 1E400\" has no valid record number and is left out"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.file.startsWith(head));
+        const QUuid id = QUuid::createUuid();
+        WholeRecords records(id);
+        std::vector<RecordRow> rows;
+        const QByteArray afterHead = c.file.sliced(head.size());
+        for (const QByteArrayView line : measure::LinesOf(afterHead))
+            records.Feed(line, rows);
+        std::vector<int> numbers;
+        for (const RecordRow &row : rows) {
+            numbers.push_back(row.Number);
+            // Each row whole, as the record's own block gives it.
+            const std::optional<RecordRow> block = ParseRecordBlock(
+                RecordBlock(row.Number, QString(), store::test::GridFor(row.Number), 4, flags,
+                            start.addSecs(row.Number)),
+                id);
+            ASSERT_TRUE(block);
+            EXPECT_EQ(row.Values, block->Values) << row.Number;
+        }
+        EXPECT_EQ(numbers, c.numbers);
+        EXPECT_EQ(records.Gaps(), c.gaps);
+
+        TestDir dir;
+        TestDir::WriteBytes(dir.File("run.4ch"), c.file);
+        const measure::CsvExportResult exported =
+            measure::ExportCsv(dir.File("run.4ch"), dir.File("run.csv"));
+        EXPECT_EQ(exported.Records, static_cast<qint64>(c.numbers.size()));
+        EXPECT_EQ(exported.Gaps, c.gaps);
+    }
 }
 
 // Texts travel as array parameters: quotes and backslashes are escaped and every element is

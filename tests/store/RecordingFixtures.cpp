@@ -40,4 +40,21 @@ QByteArray MeasurementFile(int records, const QDateTime &start,
     return bytes;
 }
 
+QByteArray DamagedMeasurementFile(const QDateTime &start)
+{
+    HeadFlags flags;
+    QByteArray bytes = HeadLines(FourKindsModel(), 4, start, flags);
+    for (int n = 1; n <= 6; ++n) {
+        QByteArray block = RecordBlock(n, QString(), GridFor(n), 4, flags, start.addSecs(n));
+        if (n == 1)
+            block.replace(0, 8, "Record 1E400");
+        if (n == 3 || n == 6) {
+            block.chop(2); // the dashes line goes
+            block.truncate(block.lastIndexOf('\n') + 1);
+        }
+        bytes += block;
+    }
+    return bytes;
+}
+
 } // namespace korvalen::store::test

@@ -22,4 +22,9 @@ ReadingGrid GridFor(int n);
 QByteArray MeasurementFile(int records, const QDateTime &start,
                            const std::function<QString(int)> &comment = {});
 
+// The same file of six records that are not all whole: the first is headed "Record 1E400" (no
+// number that reads), record 3 lacks its dashes line, and the file ends before record 6's. Its
+// whole records are 2, 4 and 5.
+QByteArray DamagedMeasurementFile(const QDateTime &start);
+
 } // namespace korvalen::store::test

@@ -1,5 +1,6 @@
 // --store-check and --store-import on the command line, and the program without a store set up.
 #include "app/StartupOptions.h"
+#include "store/StoreCommands.h"
 #include "support/TestDir.h"
 
 #include <QProcess>
@@ -63,6 +64,35 @@ TEST(StoreOptions, WithoutAStoreTheCommandsSaySoAndFail)
         const QByteArray err = program.readAllStandardError();
         EXPECT_TRUE(err.startsWith("korvalen: no store is set up")) << err.constData();
         EXPECT_EQ(err.count('\n'), 1);
+    }
+}
+
+// --store-import's exit code over its files: a failure's 1 wins over the 3 of a file that
+// lacked records, whichever came first, as --export-csv's 1 wins over its 3.
+TEST(StoreOptions, ImportExitCodes)
+{
+    enum File { Whole, Lacking, Failed };
+    const struct
+    {
+        std::vector<File> files;
+        int code;
+    } cases[] = {
+        {{Whole, Whole}, 0},
+        {{Whole, Lacking, Whole}, 3},
+        {{Lacking, Failed}, 1},
+        {{Failed, Lacking}, 1},
+    };
+    for (const auto &c : cases) {
+        int code = 0;
+        for (const File file : c.files) {
+            store::ImportResult result;
+            result.Ok = file != Failed;
+            if (file == Lacking)
+                result.Gaps = {
+                    QStringLiteral("record 3 is torn (it has no end line) and is left out")};
+            code = store::ImportExitCode(code, result);
+        }
+        EXPECT_EQ(code, c.code) << "case " << &c - cases;
     }
 }
 

@@ -1,7 +1,8 @@
 // The store against a real PostgreSQL server (ctest label "store"): a recording lands whole
 // with the file's values, texts arrive as texts, a refusing server is told once while
 // recording goes on, a killed program's records go at the next start, four programs at once
-// lose and double nothing, and importing a file twice adds nothing.
+// lose and double nothing, importing a file twice adds nothing, and an import leaves a file's
+// torn records out.
 #include "RecordingFixtures.h"
 #include "ServerSupport.h"
 
@@ -199,6 +200,29 @@ TEST(StoreServer, CheckAndImportCommands)
     EXPECT_EQ(StoreCheck(nowhere, out2.file, err2.file), 1);
     EXPECT_EQ(err2.Text().count('\n'), 1);
     EXPECT_TRUE(err2.Text().contains(QLatin1String("no_such_database")));
+}
+
+// Regression: the import stored torn records, the missing value lines as NULL, and ended with 0.
+// It sends the whole records alone, names the others after the file's name and ends with 3.
+TEST(StoreServer, AnImportLeavesOutTornAndUnnumberedRecords)
+{
+    KORVALEN_REQUIRE_SERVER();
+    TestDatabase db;
+    TestDir dir;
+    const QString file = dir.File("run3.4ch");
+    TestDir::WriteBytes(file, DamagedMeasurementFile(Start));
+    StoreConfig config{dir.File("store.conf"), db.ConnInfo(), {}};
+    Captured out, err;
+    EXPECT_EQ(StoreImport(config, {file}, out.file, err.file), 3) << err.Text().toStdString();
+    const QString name = QDir::toNativeSeparators(file);
+    EXPECT_EQ(out.Text(), name + ": 3 records, 3 new\n");
+    const QString told = QStringLiteral("korvalen: %1: %2\n").arg(name);
+    EXPECT_TRUE(err.Text().endsWith(
+        told.arg("records 3 and 6 are torn (they have no end line) and are left out") +
+        told.arg("the record headed \"Record 1E400\" has no valid record number and is left out")))
+        << err.Text().toStdString();
+    EXPECT_EQ(db.Scalar("SELECT string_agg(record::text, ',' ORDER BY record) FROM records"),
+              "2,4,5");
 }
 
 // The commands through the built program, with the connection file in the user's folder.
