@@ -135,13 +135,28 @@ TEST_F(frmSrchTest, TheResultIsAnnouncedAndReachableByKeyboard)
     EXPECT_EQ(window->lblStatus()->focusPolicy(), Qt::NoFocus);
 }
 
+// The desktop's colours come before the window, as a theme's do: a window made under the light
+// colours keeps them, so changing them afterwards would measure the light window three times.
 class frmSrchContrast : public frmSrchTest, public ::testing::WithParamInterface<std::string>
 {
+protected:
+    void SetUp() override
+    {
+        desktop_ = std::make_unique<DesktopColours>(GetParam());
+        frmSrchTest::SetUp();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        desktop_.reset();
+    }
+
+private:
+    std::unique_ptr<DesktopColours> desktop_;
 };
 
 TEST_P(frmSrchContrast, EveryTextReadsOnLightAndDarkDesktops)
 {
-    const DesktopColours desktop(GetParam());
     Search("35");
     EXPECT_THAT(LowContrastTexts(window.get()), ::testing::IsEmpty());
 }
