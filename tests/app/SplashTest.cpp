@@ -1,10 +1,12 @@
 #include "app/frmSplash.h"
+#include "support/Contrast.h"
 #include "widgets/WindowHelpers.h"
 
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace korvalen {
@@ -85,6 +87,22 @@ TEST(Splash, ControlsFollowTheLayoutTable)
         EXPECT_EQ(row.control->size(), QSize(Px(row.width), Px(row.height)));
     }
 }
+
+class SplashContrast : public testing::TestWithParam<std::string>
+{
+};
+
+// The texts' colours are fixed together with the blue they stand on; the OK button is the
+// desktop's.
+TEST_P(SplashContrast, EveryTextReadsOnLightAndDarkDesktops)
+{
+    const test::DesktopColours desktop(GetParam());
+    frmSplash splash(8, QStringLiteral("Version 6.4.44sa"));
+    EXPECT_THAT(test::LowContrastTexts(&splash), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SplashContrast, testing::ValuesIn(test::DesktopNames()),
+                         test::DesktopTestName);
 
 } // namespace
 } // namespace korvalen

@@ -1,6 +1,7 @@
 #include "LinkTestSupport.h"
 
 #include "instrument/frmPortSettings.h"
+#include "support/Contrast.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QSerialPort>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace korvalen {
@@ -155,6 +157,21 @@ TEST_F(PortWindow, StartSelectsThePortInUseAndShowsItselfOnlyWhenOpeningFails)
     window->StopInstrumentLink();
     EXPECT_FALSE(window->isVisible());
 }
+
+class PortWindowContrast : public PortWindow, public testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(PortWindowContrast, EveryTextReadsOnLightAndDarkDesktops)
+{
+    const test::DesktopColours desktop(GetParam());
+    Open("1"); // the status box says why COM1 is not used
+    ASSERT_FALSE(window->txtStatus->toPlainText().isEmpty());
+    EXPECT_THAT(test::LowContrastTexts(window.get()), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, PortWindowContrast, testing::ValuesIn(test::DesktopNames()),
+                         test::DesktopTestName);
 
 } // namespace
 } // namespace korvalen

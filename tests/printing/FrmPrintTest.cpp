@@ -3,10 +3,13 @@
 #include "FrmPrintFixture.h"
 
 #include "printing/SystemPrinters.h"
+#include "support/Contrast.h"
 
 #include <QFileInfo>
 #include <QTest>
 #include <QTimer>
+
+#include <gmock/gmock.h>
 
 namespace korvalen {
 namespace {
@@ -295,6 +298,20 @@ TEST_F(FrmPrintTest, ClosedFromOutsideWhilePrintingItStopsQuietly)
     EXPECT_EQ(calls, QStringList{QStringLiteral("close busy")});
     EXPECT_TRUE(messages.Shown.isEmpty());
 }
+
+class FrmPrintContrast : public FrmPrintTest, public testing::WithParamInterface<std::string>
+{
+};
+
+TEST_P(FrmPrintContrast, EveryTextReadsOnLightAndDarkDesktops)
+{
+    const test::DesktopColours desktop(GetParam());
+    Open();
+    EXPECT_THAT(test::LowContrastTexts(dialog), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, FrmPrintContrast, testing::ValuesIn(test::DesktopNames()),
+                         test::DesktopTestName);
 
 TEST(FrmPrintSystem, OffersTheInstalledPrintersAndAPdfFile)
 {

@@ -4,6 +4,7 @@
 #include "GraphTestFile.h"
 #include "report/GraphModel.h"
 #include "report/frmCommon.h"
+#include "support/Contrast.h"
 #include "support/FakeMessages.h"
 
 #include <QCheckBox>
@@ -12,6 +13,7 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace korvalen {
@@ -130,6 +132,21 @@ TEST(SelectFrame, RefusedOrCancelledChoicesChangeNothing)
         EXPECT_EQ(host.state.DataType, TypeMilliVolts);
     }
 }
+
+class SelectFrameContrast : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(SelectFrameContrast, EveryTextReadsOnLightAndDarkDesktops)
+{
+    const test::DesktopColours desktop(GetParam());
+    Host host(8, 50);
+    host.click(host.frame()->Option(TypePH)); // some boxes greyed, "&Apply" enabled
+    EXPECT_THAT(test::LowContrastTexts(&host.dialog), testing::IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Desktops, SelectFrameContrast, testing::ValuesIn(test::DesktopNames()),
+                         test::DesktopTestName);
 
 } // namespace
 } // namespace korvalen
