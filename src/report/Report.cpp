@@ -2,7 +2,6 @@
 #include "report/Report.h"
 
 #include "printing/frmPrint.h"
-#include "report/ReportLoader.h"
 #include "report/frmCommon.h"
 #include "report/frmSrch.h"
 #include "widgets/WindowHelpers.h"
@@ -12,7 +11,6 @@
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QTabBar>
-#include <QTimer>
 #include <QWindow>
 
 namespace korvalen {
@@ -26,6 +24,7 @@ Report::Report(ReportParts parts, ReportWindowHooks hooks, QWidget *parent)
     , exportCsv_(parts.Messages)
 {
     setObjectName(QStringLiteral("Report"));
+    load_ = std::make_unique<report::ReportLoadControl>(parts, static_cast<LoadWindow &>(*this));
     new FixedOuterSize(this, QSize(OuterWidth, OuterHeight));
 
     // Nothing is shown yet: the pages of an earlier opening are gone.
@@ -60,27 +59,15 @@ Report::Report(ReportParts parts, ReportWindowHooks hooks, QWidget *parent)
     });
     connect(followed, &RecordingState::RecordAppended, this, &Report::RecordAppended);
 
-    sliceTimer_ = new QTimer(this);
-    sliceTimer_->setSingleShot(true);
-    sliceTimer_->setInterval(0);
-    connect(sliceTimer_, &QTimer::timeout, this, &Report::RunLoadSlice);
-
     // ESC anywhere in the window stops a load.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (!loadIdle_ && loader_)
-            loader_->RequestStop();
-    });
+    connect(escape, &QShortcut::activated, load_.get(), &report::ReportLoadControl::RequestStop);
 }
 
 Report::~Report()
 {
-    sliceTimer_->stop();
-    if (!loadIdle_) {
-        // The program ends in the middle of a load: the main window must not go on skipping.
-        SetReaderLoading(false);
-    }
+    load_->Abandon();
     state_.Recording.SetReaderOpen(false);
     R.ReportAutoUpdate = false;
     state_.Recording.SetFollowed(false);
@@ -112,14 +99,6 @@ void Report::closeEvent(QCloseEvent *event)
         print_->reject();
     CloseBusyWindow();
     event->accept();
-}
-
-bool Report::RefuseWhileLoading()
-{
-    if (loadIdle_)
-        return false;
-    state_.ShowMessage(QStringLiteral("Press ESC to stop current data loading."), mb::Exclamation);
-    return true;
 }
 
 QListView *Report::lstData(int page) const

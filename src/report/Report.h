@@ -1,11 +1,12 @@
-// The report window: one measurement file as list pages of text or as the graph, its loading
-// in slices with progress and ESC, the following of the file being recorded ("Update &Now",
-// "Update &Auto."), and the menus that open the selector, the record search, printing, the
-// CSV export and the tools.
+// The report window: one measurement file as list pages of text or as the graph, and the
+// menus that open the selector, the record search, printing, the CSV export and the tools. It
+// owns the load controller, which runs the loading in slices with progress and ESC, and shows
+// what that controller reports through LoadWindow.
 #pragma once
 
 #include "measurefile/CsvExportCommand.h"
 #include "printing/ReportPrint.h"
+#include "report/ReportLoadControl.h"
 #include "report/ReportParts.h"
 #include "report/ReportWindowHooks.h"
 #include "report/ToolPrograms.h"
@@ -38,14 +39,12 @@ class frmPrint;
 
 namespace report {
 class PageModel;
-class ReportLoader;
 class TabbedLineDelegate;
-enum class LoadStatus;
 } // namespace report
 
 inline const QString NoReportCaption = QStringLiteral("Report - None");
 
-class Report final : public QMainWindow
+class Report final : public QMainWindow, private report::LoadWindow
 {
     Q_OBJECT
 public:
@@ -61,7 +60,7 @@ public:
     // Adds a page with its tab and list; `select` brings it to the front.
     void CreateNewPage(bool select);
     void EnableReportMenus(bool on);
-    bool LoadIdle() const { return loadIdle_; }
+    bool LoadIdle() const { return load_->Idle(); }
     int ModeTab() const { return modeTab_; } // 1 Graph, 2 Text
 
     // Handlers, by the menus' entry indexes.
@@ -102,7 +101,7 @@ public:
 
     void SetLauncher(report::ProgramLauncher launcher) { launcher_ = std::move(launcher); }
     // Tests load in small slices, to act in the middle of a load.
-    void SetStepLineLimit(int lines) { stepLineLimit_ = lines; }
+    void SetStepLineLimit(int lines) { load_->SetStepLineLimit(lines); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -117,7 +116,7 @@ private:
     QListView *MakeList(int page);
     void ExtendHeadTabStops();
     // The column head over `channels` channels.
-    void ShowColumnHead(int channels);
+    void ShowColumnHead(int channels) override;
     void SetStatus(const QString &text);
     void SetInfo(int index, const QString &text);
 
@@ -137,19 +136,17 @@ private:
     void SelectPageTab(int page);
     void UpdateScrollVisibility();
     void ReturnToNormalView();
-    bool RefuseWhileLoading();
-    // ReportLoading, told to the recording too: its automatic records wait meanwhile.
-    void SetReaderLoading(bool on);
+    bool RefuseWhileLoading() { return load_->RefuseWhileLoading(); }
 
-    // ReportLoad.cpp
-    void StartLoad(const QString &path, bool progress, qint64 from);
-    void RunLoadSlice();
-    void EndLoad(report::LoadStatus status);
-    void FinishFullLoad();
-    void AfterFullLoad(const QString &notice);
-    void AfterUpdateLoad();
-    void InitGraphDraw();
-    void ShowTitle();
+    // ReportLoad.cpp: what the window shows of a load.
+    void ShowPages(bool all) override { SyncPages(all); }
+    void ShowStatus(const QString &text) override { SetStatus(text); }
+    void ShowTitle(const report::TitleInfo &title) override;
+    void ShowFirstGraph() override;
+    report::GraphDriver &GraphGrid() override;
+    void HidePages() override;
+    void ShowFullLoadDone() override;
+    void ShowUpdateLoadDone() override;
     void ResetPages();
     void SyncPages(bool all);
     void SetBusyCursor(bool on);
@@ -163,7 +160,7 @@ private:
     bool FlushShownRecording();
     void ShowBusyWindow(); // "Please be patient, loading data..."
     void ShowBusyWindow(const QString &message);
-    void CloseBusyWindow();
+    void CloseBusyWindow() override;
 
     ReportParts state_;
     ReportState &R;
@@ -192,16 +189,9 @@ private:
 
     int modeTab_ = 1;
     int headChannels_ = 0;
-    bool loadIdle_ = true;
     bool selectingTab_ = false;
 
-    std::unique_ptr<report::ReportLoader> loader_;
-    bool updateLoad_ = false;
-    bool titleShown_ = false;
-    bool afterFlush_ = false; // the load follows a flush of the temporary record file
-    QTimer *sliceTimer_ = nullptr;
-    qint64 lastProgressAt_ = 0;
-    int stepLineLimit_ = 0;
+    std::unique_ptr<report::ReportLoadControl> load_;
     bool busyCursor_ = false;
     QPointer<frmCommon> busy_;
     QPointer<frmSrch> search_;

@@ -116,7 +116,7 @@ void Report::ChooseView(bool full)
     if ((full ? 0 : 1) == R.ViewMode)
         return;
     if (full) {
-        if (!loadIdle_) {
+        if (!load_->Idle()) {
             state_.ShowMessage(QStringLiteral("Cannot choose this option while data is loading."),
                                mb::Exclamation);
             return;
@@ -181,7 +181,7 @@ void Report::TabStripClicked(int tab)
     const bool panelsShown = picMode_[0]->isVisible() || picMode_[1]->isVisible();
     picMode_[static_cast<size_t>(modeTab_ - 1)]->hide();
     modeTab_ = tab;
-    if (shown && (panelsShown || loadIdle_))
+    if (shown && (panelsShown || load_->Idle()))
         ShowModePanel(true);
     if (shown) {
         const bool views = tab == 1 && !R.ReportOnDataFile;

@@ -18,7 +18,7 @@ namespace korvalen {
 
 void Report::UpdateAutoClicked()
 {
-    if (!loadIdle_) {
+    if (!load_->Idle()) {
         mnuUpdate_[1]->setChecked(R.ReportAutoUpdate);
         UpdateNow();
         return;
@@ -42,12 +42,6 @@ void Report::SetAutoUpdate(bool on)
     R.ReportAutoUpdate = on;
     state_.Recording.SetFollowed(on);
     UpdateScrollVisibility();
-}
-
-void Report::SetReaderLoading(bool on)
-{
-    R.ReportLoading = on;
-    state_.Recording.SetReaderLoading(on);
 }
 
 void Report::SetUpdateAutoEnabled(bool enabled)
@@ -87,8 +81,8 @@ void Report::UpdateNow()
         R.ReportOnDataFile = false;
         EnableReportMenus(true);
     }
-    switch (
-        report::ChooseUpdate(R.ReportOnDataFile, state_.Recording.UnflushedRecords, loadIdle_)) {
+    switch (report::ChooseUpdate(R.ReportOnDataFile, state_.Recording.UnflushedRecords,
+                                 load_->Idle())) {
     case report::UpdateAction::AlreadyUpdated:
         state_.ShowMessage(QStringLiteral("The list has been updated."), mb::Exclamation);
         return;
@@ -100,7 +94,7 @@ void Report::UpdateNow()
         // its message is never hidden behind the busy window.
         if (!FlushShownRecording())
             return;
-        afterFlush_ = true;
+        load_->SetAfterFlush();
         // The flush may have made the file (it did not exist when it was shown), and
         // something else may have cut it: the pages then say nothing about it.
         if (!ShowsRecordedFile() || QFileInfo(R.ReportPath).size() < R.ShownBytes) {
@@ -112,13 +106,13 @@ void Report::UpdateNow()
         Pages_->hide();
         SetBusyCursor(true);
         ShowBusyWindow();
-        SetReaderLoading(true);
-        StartLoad(R.ReportPath, false, R.ShownBytes);
+        load_->SetReaderLoading(true);
+        load_->Start(R.ReportPath, false, R.ShownBytes);
         return;
     case report::UpdateAction::SwitchToDataFile:
         if (!FlushShownRecording())
             return;
-        afterFlush_ = true;
+        load_->SetAfterFlush();
         ReturnToNormalView();
         ViewFile(state_.Recording.DataFileName);
         return;
@@ -129,7 +123,7 @@ void Report::RecordAppended(const QByteArray &block, int32_t record)
 {
     // A load reads to the end of the file, this record included; and a record of another
     // file has no place in the pages.
-    if (!loadIdle_ || !R.ReportAutoUpdate || !R.ReportOnDataFile)
+    if (!load_->Idle() || !R.ReportAutoUpdate || !R.ReportOnDataFile)
         return;
     const int last = R.LastPage();
     QListView *list = lstData(last);

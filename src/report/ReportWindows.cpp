@@ -79,7 +79,7 @@ void Report::ExportCsv()
     }
     const bool started = exportCsv_.Start(R.ReportPath, [this](bool) {
         exportTimer_->stop();
-        if (loadIdle_)
+        if (load_->Idle())
             SetStatus(exportCsv_.StatusText());
     });
     if (!started)
@@ -91,7 +91,7 @@ void Report::ExportCsv()
 void Report::ShowExportProgress()
 {
     // A load of the file shows its own progress.
-    if (loadIdle_ && exportCsv_.Running())
+    if (load_->Idle() && exportCsv_.Running())
         SetStatus(QStringLiteral("Exporting to CSV, ") + QString::number(exportCsv_.Percent()) +
                   QStringLiteral("% complete."));
 }
