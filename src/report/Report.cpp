@@ -49,15 +49,8 @@ Report::Report(ReportParts parts, ReportWindowHooks hooks, QWidget *parent)
         mnuUpdate_[1]->setEnabled(recording.RecordsStored && recording.AutoRecording);
     }
 
-    // What the recording announces while this window is open.
-    RecordingState *followed = &state_.Recording;
-    connect(followed, &RecordingState::AutoRecordingChanged, this, &Report::SetUpdateAutoEnabled);
-    connect(followed, &RecordingState::UpdateOffered, this, &Report::EnableUpdateNow);
-    connect(followed, &RecordingState::FollowingChanged, this, [this](bool on) {
-        if (!on && R.ReportAutoUpdate)
-            EndAutoFollowing();
-    });
-    connect(followed, &RecordingState::RecordAppended, this, &Report::RecordAppended);
+    follower_ = std::make_unique<report::ReportFollower>(parts, hooks_.FlushRecording, *load_,
+                                                         static_cast<FollowerWindow &>(*this));
 
     // ESC anywhere in the window stops a load.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
@@ -69,8 +62,7 @@ Report::~Report()
 {
     load_->Abandon();
     state_.Recording.SetReaderOpen(false);
-    R.ReportAutoUpdate = false;
-    state_.Recording.SetFollowed(false);
+    follower_->StopFollowing();
     SetBusyCursor(false);
 }
 
@@ -90,8 +82,7 @@ void Report::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    R.ReportAutoUpdate = false;
-    state_.Recording.SetFollowed(false);
+    follower_->StopFollowing();
     state_.Recording.SetReaderOpen(false);
     if (search_)
         search_->close();

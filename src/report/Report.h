@@ -1,11 +1,13 @@
 // The report window: one measurement file as list pages of text or as the graph, and the
 // menus that open the selector, the record search, printing, the CSV export and the tools. It
-// owns the load controller, which runs the loading in slices with progress and ESC, and shows
-// what that controller reports through LoadWindow.
+// owns the load controller, which runs the loading in slices with progress and ESC, and the
+// follower of the file being recorded ("Update &Now", "Update &Auto."), and shows what they
+// report through LoadWindow and FollowerWindow.
 #pragma once
 
 #include "measurefile/CsvExportCommand.h"
 #include "printing/ReportPrint.h"
+#include "report/ReportFollower.h"
 #include "report/ReportLoadControl.h"
 #include "report/ReportParts.h"
 #include "report/ReportWindowHooks.h"
@@ -44,7 +46,7 @@ class TabbedLineDelegate;
 
 inline const QString NoReportCaption = QStringLiteral("Report - None");
 
-class Report final : public QMainWindow, private report::LoadWindow
+class Report final : public QMainWindow, private report::LoadWindow, private report::FollowerWindow
 {
     Q_OBJECT
 public:
@@ -59,7 +61,7 @@ public:
     void ViewFile(const QString &path);
     // Adds a page with its tab and list; `select` brings it to the front.
     void CreateNewPage(bool select);
-    void EnableReportMenus(bool on);
+    void EnableReportMenus(bool on) override;
     bool LoadIdle() const { return load_->Idle(); }
     int ModeTab() const { return modeTab_; } // 1 Graph, 2 Text
 
@@ -73,11 +75,8 @@ public:
     void TabStripClicked(int tab); // 1 "&Graph", 2 "&Text"
     void PagesClicked(int tab);    // 1 for "List &1", ...
 
-    // The main window's recording drives these while the window is open.
-    void SetUpdateAutoEnabled(bool enabled);
-    void EnableUpdateNow();
-    void EndAutoFollowing();
-    void RecordAppended(const QByteArray &block, int32_t record);
+    // The recording ended "Update &Auto." (the follower hears it from the recording).
+    void EndAutoFollowing() { follower_->SetAutoUpdate(false); }
 
     // The controls, by their names.
     QTabBar *TabStrip() const { return TabStrip_; }
@@ -134,7 +133,7 @@ private:
     void ShowModePanel(bool show);
     void BringListToFront(int page);
     void SelectPageTab(int page);
-    void UpdateScrollVisibility();
+    void UpdateScrollVisibility() override;
     void ReturnToNormalView();
     bool RefuseWhileLoading() { return load_->RefuseWhileLoading(); }
 
@@ -151,13 +150,17 @@ private:
     void SyncPages(bool all);
     void SetBusyCursor(bool on);
 
-    // ReportUpdate.cpp
-    void UpdateNow();
-    // The shown file is the one being recorded, and not an earlier file of its name.
-    bool ShowsRecordedFile() const;
-    void UpdateAutoClicked();
-    void SetAutoUpdate(bool on);
-    bool FlushShownRecording();
+    // ReportUpdate.cpp: what the window shows of following the recording.
+    void CheckUpdateAuto(bool on) override;
+    void ShowFollowing(bool on) override;
+    void EnableUpdateNowEntry(bool enabled) override;
+    void EnableUpdateAutoEntry(bool enabled) override;
+    void ShowRecordedFile(const QString &path) override;
+    void ShowUpdating() override;
+    bool ListAtEnd(int page) override;
+    void ShowAppendedLines(int page, bool toEnd) override;
+    void ShowPageBegun(int32_t recordBefore) override;
+    void ShowRecordOnGraph(const QByteArray &block, int32_t record) override;
     void ShowBusyWindow(); // "Please be patient, loading data..."
     void ShowBusyWindow(const QString &message);
     void CloseBusyWindow() override;
@@ -192,6 +195,7 @@ private:
     bool selectingTab_ = false;
 
     std::unique_ptr<report::ReportLoadControl> load_;
+    std::unique_ptr<report::ReportFollower> follower_;
     bool busyCursor_ = false;
     QPointer<frmCommon> busy_;
     QPointer<frmSrch> search_;

@@ -49,9 +49,9 @@ void Report::mnuViewClicked(int index)
 void Report::mnuUpdateClicked(int index)
 {
     if (index == 0)
-        UpdateNow();
+        follower_->UpdateNow();
     else if (index == 1)
-        UpdateAutoClicked();
+        follower_->UpdateAutoClicked();
 }
 
 void Report::mnuToolsClicked(int index)
@@ -90,7 +90,7 @@ void Report::OpenFile()
     if (name.isEmpty())
         return;
     if (R.ReportAutoUpdate)
-        SetAutoUpdate(false);
+        follower_->SetAutoUpdate(false);
     ReturnToNormalView();
     ViewFile(name);
 }

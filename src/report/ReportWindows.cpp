@@ -70,7 +70,7 @@ void Report::ExportCsv()
     }
     // The export reads the file as it is on the disk: the records still waiting in the
     // temporary file go in first.
-    if (R.ReportOnDataFile && !FlushShownRecording())
+    if (R.ReportOnDataFile && !follower_->FlushShownRecording())
         return;
     if (!exportTimer_) {
         exportTimer_ = new QTimer(this);
