@@ -69,7 +69,7 @@ void Application::Start()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString programDir = QCoreApplication::applicationDirPath();
     const bool installed = !InstalledDataDir(programDir).isEmpty();
-    const QString dataDir = GetDataDir(installed ? documents : programDir, documents);
+    const QString dataDir = measure::GetDataDir(installed ? documents : programDir, documents);
     // Told once the main window shows, before the recovered recordings.
     for (const QString &notice :
          {state_.Config.SettingsWarning,

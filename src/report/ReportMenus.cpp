@@ -85,8 +85,8 @@ void Report::OpenFile()
 {
     if (RefuseWhileLoading())
         return;
-    const QString name = ChooseDataFile(state_.Messages, state_.Config.ChannelCount, false,
-                                        state_.Data.Project.MeasurementFolder);
+    const QString name = measure::ChooseDataFile(state_.Messages, state_.Config.ChannelCount, false,
+                                                 state_.Data.Project.MeasurementFolder);
     if (name.isEmpty())
         return;
     if (R.ReportAutoUpdate)

@@ -78,10 +78,11 @@ TEST(GraphPanel, ARefillReachesTheSeriesWithoutThePointsThatHaveNoValue)
 // a click in the break says the record has no value.
 TEST(GraphPanel, ARecordWithoutAValueBreaksTheLineAndAClickThereSaysSo)
 {
-    ReportState state = LoadedState(MixedChannels(), 4, 20, {}, [](int record, ReadingGrid &grid) {
-        if (record == 5)
-            grid[0].MilliVolts = QStringLiteral("Error");
-    });
+    ReportState state =
+        LoadedState(MixedChannels(), 4, 20, {}, [](int record, measure::ReadingGrid &grid) {
+            if (record == 5)
+                grid[0].MilliVolts = QStringLiteral("Error");
+        });
     test::FakeMessages messages;
     GraphPanel panel(state, 4, messages);
     panel.resize(640, 400);
@@ -234,7 +235,7 @@ TEST(GraphPanel, ARefillLeavesNoGhostOfTheLinesBefore)
          }},
     };
     // Channel 3 reads the same in every record: a flat line, whose every marker stood out.
-    const test::GridEdit flat = [](int, ReadingGrid &grid) {
+    const test::GridEdit flat = [](int, measure::ReadingGrid &grid) {
         grid[2].MilliVolts = QStringLiteral("3112.5");
     };
     for (const auto &c : cases) {

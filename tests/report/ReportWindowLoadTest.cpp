@@ -125,7 +125,7 @@ TEST_F(ReportWindowTest, EscStopsALoadOfTheRecordedFileAndRecordingGoesOn)
     recorder.LastRecordTime = clock.Now().addSecs(-5);
     recorder.RecordCount = 2000;
     state->Averaging.AveragingReady = true;
-    const ReadingGrid grid{};
+    const measure::ReadingGrid grid{};
     EXPECT_EQ(recorder.ClockTick({}, grid, true), TickOutcome::Skipped);
 
     // Closing is refused while loading.
