@@ -48,7 +48,7 @@ void Refill(benchmark::State &state, bool paint)
     const int sets = static_cast<int>(state.range(0));
     const int points = static_cast<int>(state.range(1));
     const int gapEvery = static_cast<int>(state.range(2));
-    GraphChart chart;
+    report::GraphChart chart;
     chart.resize(640, 420);
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     const report::GraphModel grids[2] = {Grid(sets, points, 0, gapEvery),

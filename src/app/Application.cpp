@@ -216,7 +216,7 @@ void Application::OpenReport()
     // are kept for the next start.
     hooks.FlushRecording = [this] { return FlushTempFile(state_.Recorder()); };
     hooks.Recording = [page] { return page->RecordingStatusNow(); };
-    report_ = new Report(state_.ReportWindow(), std::move(hooks));
+    report_ = new report::Report(state_.ReportWindow(), std::move(hooks));
     report_->setAttribute(Qt::WA_DeleteOnClose);
     report_->move(main_->pos());
     // Back in the main window, the focus returns to the control that opened the report, never

@@ -13,18 +13,18 @@
 #include <QTabBar>
 #include <QWindow>
 
-namespace korvalen {
+namespace korvalen::report {
 
 Report::Report(ReportParts parts, ReportWindowHooks hooks, QWidget *parent)
     : QMainWindow(parent)
     , state_(parts)
     , R(parts.Report)
     , hooks_(std::move(hooks))
-    , launcher_(report::SystemLauncher())
+    , launcher_(SystemLauncher())
     , exportCsv_(parts.Messages)
 {
     setObjectName(QStringLiteral("Report"));
-    load_ = std::make_unique<report::ReportLoadControl>(parts, static_cast<LoadWindow &>(*this));
+    load_ = std::make_unique<ReportLoadControl>(parts, static_cast<LoadWindow &>(*this));
     new FixedOuterSize(this, QSize(OuterWidth, OuterHeight));
 
     // Nothing is shown yet: the pages of an earlier opening are gone.
@@ -49,13 +49,13 @@ Report::Report(ReportParts parts, ReportWindowHooks hooks, QWidget *parent)
         mnuUpdate_[1]->setEnabled(recording.RecordsStored && recording.AutoRecording);
     }
 
-    follower_ = std::make_unique<report::ReportFollower>(parts, hooks_.FlushRecording, *load_,
-                                                         static_cast<FollowerWindow &>(*this));
+    follower_ = std::make_unique<ReportFollower>(parts, hooks_.FlushRecording, *load_,
+                                                 static_cast<FollowerWindow &>(*this));
 
     // ESC anywhere in the window stops a load.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, load_.get(), &report::ReportLoadControl::RequestStop);
+    connect(escape, &QShortcut::activated, load_.get(), &ReportLoadControl::RequestStop);
 }
 
 Report::~Report()
@@ -136,4 +136,4 @@ void Report::SetBusyCursor(bool on)
         QApplication::restoreOverrideCursor();
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -30,23 +30,22 @@ class QTabBar;
 class QTimer;
 
 namespace korvalen {
-
-class GraphPanel;
-class frmCommon;
 class frmSrch;
-
 namespace printing {
 class frmPrint;
 }
+} // namespace korvalen
 
-namespace report {
+namespace korvalen::report {
+
+class GraphPanel;
 class PageModel;
 class TabbedLineDelegate;
-} // namespace report
+class frmCommon;
 
 inline const QString NoReportCaption = QStringLiteral("Report - None");
 
-class Report final : public QMainWindow, private report::LoadWindow, private report::FollowerWindow
+class Report final : public QMainWindow, private LoadWindow, private FollowerWindow
 {
     Q_OBJECT
 public:
@@ -98,7 +97,7 @@ public:
     frmSrch *SearchWindow() const;
     const measure::CsvExportCommand &CsvExport() const { return exportCsv_; }
 
-    void SetLauncher(report::ProgramLauncher launcher) { launcher_ = std::move(launcher); }
+    void SetLauncher(ProgramLauncher launcher) { launcher_ = std::move(launcher); }
     // Tests load in small slices, to act in the middle of a load.
     void SetStepLineLimit(int lines) { load_->SetStepLineLimit(lines); }
 
@@ -140,9 +139,9 @@ private:
     // ReportLoad.cpp: what the window shows of a load.
     void ShowPages(bool all) override { SyncPages(all); }
     void ShowStatus(const QString &text) override { SetStatus(text); }
-    void ShowTitle(const report::TitleInfo &title) override;
+    void ShowTitle(const TitleInfo &title) override;
     void ShowFirstGraph() override;
-    report::GraphDriver &GraphGrid() override;
+    GraphDriver &GraphGrid() override;
     void HidePages() override;
     void ShowFullLoadDone() override;
     void ShowUpdateLoadDone() override;
@@ -168,7 +167,7 @@ private:
     ReportParts state_;
     ReportState &R;
     ReportWindowHooks hooks_;
-    report::ProgramLauncher launcher_;
+    ProgramLauncher launcher_;
 
     QTabBar *TabStrip_ = nullptr;
     QWidget *panelArea_ = nullptr;
@@ -179,8 +178,8 @@ private:
     GraphPanel *graph_ = nullptr;
     QStackedWidget *listStack_ = nullptr;
     std::vector<QListView *> lists_;
-    std::vector<report::PageModel *> models_;
-    report::TabbedLineDelegate *delegate_ = nullptr;
+    std::vector<PageModel *> models_;
+    TabbedLineDelegate *delegate_ = nullptr;
     QTabBar *Pages_ = nullptr;
     QLabel *lblStatus_ = nullptr;
     std::array<QAction *, 8> mnuFile_{}; // 6 is "&Export CSV..."
@@ -194,8 +193,8 @@ private:
     int headChannels_ = 0;
     bool selectingTab_ = false;
 
-    std::unique_ptr<report::ReportLoadControl> load_;
-    std::unique_ptr<report::ReportFollower> follower_;
+    std::unique_ptr<ReportLoadControl> load_;
+    std::unique_ptr<ReportFollower> follower_;
     bool busyCursor_ = false;
     QPointer<frmCommon> busy_;
     QPointer<frmSrch> search_;
@@ -204,4 +203,4 @@ private:
     QTimer *exportTimer_ = nullptr; // the export's progress in the status line
 };
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -13,7 +13,7 @@
 
 #include <algorithm>
 
-namespace korvalen {
+namespace korvalen::report {
 
 void Report::ViewFile(const QString &path)
 {
@@ -72,14 +72,14 @@ void Report::SyncPages(bool all)
         lists_.push_back(MakeList(page));
     }
     if (all) {
-        for (report::PageModel *model : models_)
+        for (PageModel *model : models_)
             model->Sync();
     } else if (auto *shown = qobject_cast<QListView *>(listStack_->currentWidget())) {
-        static_cast<report::PageModel *>(shown->model())->Sync();
+        static_cast<PageModel *>(shown->model())->Sync();
     }
 }
 
-void Report::ShowTitle(const report::TitleInfo &title)
+void Report::ShowTitle(const TitleInfo &title)
 {
     SetInfo(0, title.ProjectName);
     SetInfo(1, title.Analyst);
@@ -95,7 +95,7 @@ void Report::ShowFirstGraph()
     SetBusyCursor(false);
 }
 
-report::GraphDriver &Report::GraphGrid()
+GraphDriver &Report::GraphGrid()
 {
     return graph_->Graph();
 }
@@ -124,7 +124,7 @@ void Report::ShowUpdateLoadDone()
     // The graph page is the recorded file's last page, its tab selected.
     graph_->SetGraphHead(txtInfo_[0]->text());
     graph_->UpdateGraph(graph_->Graph().Scroll().Value,
-                        std::min<int32_t>(report::NormalPoints, R.PageRecordCount));
+                        std::min<int32_t>(NormalPoints, R.PageRecordCount));
     CloseBusyWindow();
     Pages_->show();
     Pages_->raise();
@@ -135,4 +135,4 @@ void Report::ShowUpdateLoadDone()
         list->scrollToBottom();
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

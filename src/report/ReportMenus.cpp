@@ -15,7 +15,7 @@
 #include <QTabBar>
 #include <QUrl>
 
-namespace korvalen {
+namespace korvalen::report {
 
 void Report::mnuFileClicked(int index)
 {
@@ -58,10 +58,10 @@ void Report::mnuToolsClicked(int index)
 {
     switch (index) {
     case 0:
-        StartTool(report::Calculators, QStringLiteral("No calculator program is installed."));
+        StartTool(Calculators, QStringLiteral("No calculator program is installed."));
         break;
     case 1:
-        StartTool(report::TextEditors, QStringLiteral("No text editor is installed."));
+        StartTool(TextEditors, QStringLiteral("No text editor is installed."));
         break;
     case 3:
         OpenSearch();
@@ -122,7 +122,7 @@ void Report::ChooseView(bool full)
             return;
         }
         if (graph_->FullViewRefused()) {
-            state_.ShowMessage(report::TooManyPointsMessage, mb::Exclamation);
+            state_.ShowMessage(TooManyPointsMessage, mb::Exclamation);
             return;
         }
     }
@@ -139,13 +139,13 @@ void Report::ChooseView(bool full)
 void Report::StartTool(const QStringList &candidates, const QString &noneMessage)
 {
     QString error;
-    switch (report::StartFirstInstalled(candidates, launcher_, error)) {
-    case report::StartResult::Started:
+    switch (StartFirstInstalled(candidates, launcher_, error)) {
+    case StartResult::Started:
         break;
-    case report::StartResult::NotInstalled:
+    case StartResult::NotInstalled:
         state_.ShowMessage(noneMessage, mb::Exclamation);
         break;
-    case report::StartResult::Failed:
+    case StartResult::Failed:
         state_.ShowMessage(error, mb::Exclamation);
         break;
     }
@@ -241,4 +241,4 @@ void Report::ShowModePanel(bool show)
         BringListToFront(R.TextPage);
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -12,7 +12,7 @@
 #include <QStackedWidget>
 #include <QTabBar>
 
-namespace korvalen {
+namespace korvalen::report {
 
 void Report::CheckUpdateAuto(bool on)
 {
@@ -95,4 +95,4 @@ void Report::CloseBusyWindow()
     delete busy_.data();
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-namespace korvalen {
+namespace korvalen::report {
 
 void Report::OpenSelector()
 {
@@ -96,4 +96,4 @@ void Report::ShowExportProgress()
                   QStringLiteral("% complete."));
 }
 
-} // namespace korvalen
+} // namespace korvalen::report
