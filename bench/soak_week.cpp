@@ -88,7 +88,7 @@ void PrintMemory(const char *when, qint64 second, qint64 records, double msPerRe
 void OpenReport(test::TestRun &state, frmMain &window, QPointer<report::Report> &report)
 {
     AcquisitionPage *page = window.acquisitionPage();
-    ReportWindowHooks hooks;
+    report::ReportWindowHooks hooks;
     hooks.FlushRecording = [&state] { return FlushTempFile(state.Acquisition()); };
     hooks.Recording = [page] {
         return RecordingStatus{page->IsReading(), page->lblRec()->text() != QLatin1String("0"),

@@ -211,7 +211,7 @@ void Application::OpenReport()
         return;
     }
     AcquisitionPage *page = main_->acquisitionPage();
-    ReportWindowHooks hooks;
+    report::ReportWindowHooks hooks;
     // The same flush as "< Back" and the exit: a failure is told, and the waiting records
     // are kept for the next start.
     hooks.FlushRecording = [this] { return FlushTempFile(state_.Recorder()); };

@@ -55,7 +55,7 @@ protected:
         state->Recording.TempFileName = dir.File(QStringLiteral("4chrec.tmp"));
         state->Recording.SetReaderOpen(true);
 
-        ReportWindowHooks hooks;
+        report::ReportWindowHooks hooks;
         hooks.FlushRecording = [this] {
             ++flushes;
             return flushWorks &&

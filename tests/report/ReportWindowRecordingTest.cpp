@@ -68,7 +68,7 @@ protected:
     void OpenReport()
     {
         AcquisitionPage *page = Page();
-        ReportWindowHooks reportHooks;
+        report::ReportWindowHooks reportHooks;
         reportHooks.FlushRecording = [this] { return FlushTempFile(state->Acquisition()); };
         reportHooks.Recording = [page] { return page->RecordingStatusNow(); };
         report = new report::Report(state->ReportWindow(), std::move(reportHooks));
