@@ -48,7 +48,7 @@ void Refill(benchmark::State &state, bool paint)
     const int sets = static_cast<int>(state.range(0));
     const int points = static_cast<int>(state.range(1));
     const int gapEvery = static_cast<int>(state.range(2));
-    GraphChart chart;
+    report::GraphChart chart;
     chart.resize(640, 420);
     QImage image(chart.size(), QImage::Format_ARGB32_Premultiplied);
     const report::GraphModel grids[2] = {Grid(sets, points, 0, gapEvery),
@@ -97,8 +97,8 @@ BENCHMARK(BM_ChartRefillAndPaint)
 ReportState FullPage()
 {
     ReportState s;
-    HeadFlags flags{true, true};
-    ReadingGrid grid;
+    measure::HeadFlags flags{true, true};
+    measure::ReadingGrid grid;
     for (int c = 0; c < 8; ++c) {
         s.ChanKind[static_cast<size_t>(c)] = ChannelKind::Ion;
         s.ChanTempSensor[static_cast<size_t>(c)] = static_cast<int16_t>(c % 4 + 1);
@@ -109,7 +109,7 @@ ReportState FullPage()
     }
     const QDateTime now(QDate(2026, 3, 5), QTime(9, 7, 3));
     for (int r = 1; s.Pages.Last().LineCount() < measure::PageLineLimit; ++r) {
-        const QByteArray block = RecordBlock(r, QString(), grid, 8, flags, now);
+        const QByteArray block = measure::RecordBlock(r, QString(), grid, 8, flags, now);
         for (const QByteArray &line : block.split('\n')) {
             if (!line.isEmpty())
                 s.Pages.Last().Append(line.chopped(1));

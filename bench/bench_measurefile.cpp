@@ -35,10 +35,10 @@ Model FullModel()
     return m;
 }
 
-ReadingGrid FullGrid()
+measure::ReadingGrid FullGrid()
 {
-    ReadingGrid grid;
-    for (ChannelReadings &r : grid)
+    measure::ReadingGrid grid;
+    for (measure::ChannelReadings &r : grid)
         r = {QStringLiteral("-23.4"), QStringLiteral("7.00"), QStringLiteral("40.1"),
              QStringLiteral("1.00E-03"), QStringLiteral("24.9")};
     return grid;
@@ -48,9 +48,9 @@ void BM_HeadLines(benchmark::State &state)
 {
     const Model model = FullModel();
     const int channels = static_cast<int>(state.range(0));
-    HeadFlags flags;
+    measure::HeadFlags flags;
     for (auto _ : state)
-        benchmark::DoNotOptimize(HeadLines(model, channels, Now, flags));
+        benchmark::DoNotOptimize(measure::HeadLines(model, channels, Now, flags));
 }
 BENCHMARK(BM_HeadLines)->Arg(4)->Arg(8);
 
@@ -59,9 +59,9 @@ void BM_CreateHeadLines(benchmark::State &state)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("4chBench.tmp"));
     const Model model = FullModel();
-    HeadFlags flags;
+    measure::HeadFlags flags;
     for (auto _ : state)
-        CreateHeadLines(path, model, 8, Now, flags);
+        measure::CreateHeadLines(path, model, 8, Now, flags);
 }
 BENCHMARK(BM_CreateHeadLines);
 
@@ -70,12 +70,12 @@ void BM_SaveMeasure(benchmark::State &state)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("run.8ch"));
-    const ReadingGrid grid = FullGrid();
-    const HeadFlags flags{true, true};
+    const measure::ReadingGrid grid = FullGrid();
+    const measure::HeadFlags flags{true, true};
     int number = 0;
     for (auto _ : state)
         benchmark::DoNotOptimize(
-            SaveMeasure(path, ++number, QStringLiteral("bench"), grid, 8, flags, Now));
+            measure::SaveMeasure(path, ++number, QStringLiteral("bench"), grid, 8, flags, Now));
     state.SetItemsProcessed(number);
 }
 BENCHMARK(BM_SaveMeasure);

@@ -44,7 +44,7 @@ void BM_WindowLoadGap(benchmark::State &state)
     qint64 longestGap = 0;
     double loadMs = 0;
     for (auto _ : state) {
-        Report report(app.ReportWindow(), {});
+        report::Report report(app.ReportWindow(), {});
         report.show();
         report.TabStripClicked(2); // the text view, which grows while the file loads
         QCoreApplication::processEvents();

@@ -102,18 +102,18 @@ void Records(benchmark::State &state, StoreMode mode)
             options);
         store->Start();
     }
-    HeadFlags flags;
+    measure::HeadFlags flags;
     const Model model = test::FourKindsModel();
     const QString temp = dir.filePath("4chBench.tmp");
-    CreateHeadLines(temp, model, 4, Start, flags);
+    measure::CreateHeadLines(temp, model, 4, Start, flags);
     if (store)
         store->BeginRecording(dir.filePath("run1.4ch"), temp);
-    const ReadingGrid grid = test::GridFor(3);
+    const measure::ReadingGrid grid = test::GridFor(3);
     int n = 0;
     for (auto _ : state) {
         ++n;
-        const QByteArray block =
-            SaveMeasure(temp, n, QStringLiteral("r%1").arg(n), grid, 4, flags, Start.addSecs(n));
+        const QByteArray block = measure::SaveMeasure(temp, n, QStringLiteral("r%1").arg(n), grid,
+                                                      4, flags, Start.addSecs(n));
         if (store)
             store->AddRecord(block);
         if (mode == StoreMode::Sending && !WaitUpToDate(*store, 10000)) {
@@ -183,14 +183,15 @@ void OutboxDrain(benchmark::State &state)
             fileops::SetFaultInjector(&noSync);
             QString error;
             std::unique_ptr<Outbox> outbox = Outbox::Create(folder, error, qint64(2) << 30);
-            HeadFlags flags;
-            const QByteArray head = HeadLines(test::FourKindsModel(), 4, Start, flags);
+            measure::HeadFlags flags;
+            const QByteArray head = measure::HeadLines(test::FourKindsModel(), 4, Start, flags);
             const QUuid id = QUuid::createUuid();
             outbox->AppendRecording(id, "bench", "bench", "/data/run1.4ch", head, error);
             for (int n = 1; n <= records; ++n)
                 outbox->AppendRecord(id,
-                                     RecordBlock(n, QStringLiteral("r%1").arg(n), test::GridFor(n),
-                                                 4, flags, Start.addSecs(n)),
+                                     measure::RecordBlock(n, QStringLiteral("r%1").arg(n),
+                                                          test::GridFor(n), 4, flags,
+                                                          Start.addSecs(n)),
                                      error);
             fileops::SetFaultInjector(nullptr);
         } // the run ends with everything waiting

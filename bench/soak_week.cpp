@@ -85,23 +85,23 @@ void PrintMemory(const char *when, qint64 second, qint64 records, double msPerRe
 }
 
 // The report window as "&View Data File" opens it in the program.
-void OpenReport(test::TestRun &state, frmMain &window, QPointer<Report> &report)
+void OpenReport(test::TestRun &state, frmMain &window, QPointer<report::Report> &report)
 {
     AcquisitionPage *page = window.acquisitionPage();
-    ReportWindowHooks hooks;
+    report::ReportWindowHooks hooks;
     hooks.FlushRecording = [&state] { return FlushTempFile(state.Acquisition()); };
     hooks.Recording = [page] {
         return RecordingStatus{page->IsReading(), page->lblRec()->text() != QLatin1String("0"),
                                page->RecordButtonCaption() == QLatin1String("&Stop")};
     };
-    report = new Report(state.ReportWindow(), std::move(hooks));
+    report = new report::Report(state.ReportWindow(), std::move(hooks));
     report->move(window.pos());
     report->show();
 }
 
 // "&View Data File", the text view and "Update &Auto.": the report shows the recorded file
 // and follows it.
-void FollowInReport(frmMain &window, const test::TestRun &state, QPointer<Report> &report)
+void FollowInReport(frmMain &window, const test::TestRun &state, QPointer<report::Report> &report)
 {
     window.cmdPageClicked(2);
     if (!report)
@@ -151,7 +151,7 @@ int main(int argc, char **argv)
     state.Settings = std::make_unique<SettingsStore>(settings);
     state.Settings->LoadSettings(state.Data, 4, options.Dir, clock.Now());
 
-    QPointer<Report> report;
+    QPointer<report::Report> report;
     frmMain *shell = nullptr;
     MainWindowHooks hooks;
     hooks.OpenReport = [&] { OpenReport(state, *shell, report); };

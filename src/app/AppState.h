@@ -69,7 +69,7 @@ public:
         return {Run(), Data, Averaging, Recording, TempFile, Settings, Port};
     }
     CalibrationParts Calibration() { return {Run(), Data, Averaging, Settings, Recording}; }
-    ReportParts ReportWindow() { return {Run(), Data, Report, Recording}; }
+    report::ReportParts ReportWindow() { return {Run(), Data, Report, Recording}; }
     RecorderParts Recorder() { return {Run(), Data, Averaging, Recording, TempFile}; }
     InstrumentParts Link() { return {Run(), Data, Instrument, Port}; }
     PortWindowParts PortWindow() { return {Messages, Port}; }

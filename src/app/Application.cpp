@@ -69,7 +69,7 @@ void Application::Start()
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString programDir = QCoreApplication::applicationDirPath();
     const bool installed = !InstalledDataDir(programDir).isEmpty();
-    const QString dataDir = GetDataDir(installed ? documents : programDir, documents);
+    const QString dataDir = measure::GetDataDir(installed ? documents : programDir, documents);
     // Told once the main window shows, before the recovered recordings.
     for (const QString &notice :
          {state_.Config.SettingsWarning,
@@ -211,12 +211,12 @@ void Application::OpenReport()
         return;
     }
     AcquisitionPage *page = main_->acquisitionPage();
-    ReportWindowHooks hooks;
+    report::ReportWindowHooks hooks;
     // The same flush as "< Back" and the exit: a failure is told, and the waiting records
     // are kept for the next start.
     hooks.FlushRecording = [this] { return FlushTempFile(state_.Recorder()); };
     hooks.Recording = [page] { return page->RecordingStatusNow(); };
-    report_ = new Report(state_.ReportWindow(), std::move(hooks));
+    report_ = new report::Report(state_.ReportWindow(), std::move(hooks));
     report_->setAttribute(Qt::WA_DeleteOnClose);
     report_->move(main_->pos());
     // Back in the main window, the focus returns to the control that opened the report, never

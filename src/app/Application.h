@@ -17,9 +17,11 @@ namespace korvalen {
 
 class frmMain;
 class frmSplash;
-class Report;
 class InstrumentLink;
 class frmPortSettings;
+namespace report {
+class Report;
+}
 namespace store {
 class Store;
 }
@@ -58,7 +60,7 @@ private:
     QStringList settingsNotices_;         // told once the main window shows
     QList<RecoveredRecording> recovered_; // told once the main window shows
     QPointer<QWidget> calibrationDialog_; // the open calibration dialog, if any
-    QPointer<Report> report_;             // the report window while it is open
+    QPointer<report::Report> report_;     // the report window while it is open
     // The lab's store, only when a store.conf sets one up. Declared after the main window,
     // which holds its status line, so that it goes first.
     std::unique_ptr<store::Store> store_;

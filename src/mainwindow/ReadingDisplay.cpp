@@ -181,13 +181,13 @@ ChannelInputs InputsOf(const Model &model, int channel, int typePosition,
     return in;
 }
 
-ReadingGrid GridTexts(const ReadingTable &table)
+measure::ReadingGrid GridTexts(const ReadingTable &table)
 {
-    ReadingGrid grid;
+    measure::ReadingGrid grid;
     for (int c = 0; c < MaxChannels; ++c) {
         const ChannelColumn &col = table.Columns[c];
-        grid[c] =
-            ChannelReadings{col.MilliVolts, col.PH, col.Ppm, col.MolPerLitre, col.Temperature};
+        grid[c] = measure::ChannelReadings{col.MilliVolts, col.PH, col.Ppm, col.MolPerLitre,
+                                           col.Temperature};
     }
     return grid;
 }

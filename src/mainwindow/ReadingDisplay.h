@@ -100,6 +100,6 @@ void ShowChannelReading(ChannelColumn &column, const ChannelInputs &in);
 QString FormatPh(float value);
 
 // The texts a record is built from.
-ReadingGrid GridTexts(const ReadingTable &table);
+measure::ReadingGrid GridTexts(const ReadingTable &table);
 
 } // namespace korvalen

@@ -13,7 +13,7 @@
 #include <cerrno>
 #include <fcntl.h>
 
-namespace korvalen {
+namespace korvalen::measure {
 
 namespace {
 
@@ -102,4 +102,4 @@ QString ChooseDataFile(MessageSeam &messages, int channelCount, bool save,
     return info.absoluteFilePath();
 }
 
-} // namespace korvalen
+} // namespace korvalen::measure

@@ -8,9 +8,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace korvalen {
-
-using namespace measure;
+namespace korvalen::measure {
 
 namespace {
 
@@ -158,4 +156,4 @@ QByteArray HeadLines(const Model &model, int channelCount, const QDateTime &now,
     return head.Bytes();
 }
 
-} // namespace korvalen
+} // namespace korvalen::measure

@@ -8,9 +8,7 @@
 
 #include <algorithm>
 
-namespace korvalen {
-
-using namespace measure;
+namespace korvalen::measure {
 
 QByteArray RecordBlock(int recordNumber, const QString &comment, const ReadingGrid &grid,
                        int channelCount, const HeadFlags &flags, const QDateTime &now)
@@ -72,4 +70,4 @@ QByteArray SaveMeasure(const QString &path, int recordNumber, const QString &com
     return block;
 }
 
-} // namespace korvalen
+} // namespace korvalen::measure

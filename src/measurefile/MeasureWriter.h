@@ -11,7 +11,7 @@
 
 #include <array>
 
-namespace korvalen {
+namespace korvalen::measure {
 
 // Which value lines every record of a file carries; set by the last head written.
 struct HeadFlags
@@ -46,4 +46,4 @@ QByteArray SaveMeasure(const QString &path, int recordNumber, const QString &com
                        const ReadingGrid &grid, int channelCount, const HeadFlags &flags,
                        const QDateTime &now);
 
-} // namespace korvalen
+} // namespace korvalen::measure

@@ -5,7 +5,7 @@
 
 #include <QString>
 
-namespace korvalen {
+namespace korvalen::measure {
 
 // "Data" under the program folder, created when missing and made the current folder; when the
 // program folder cannot hold it, "Data" in the user's documents folder. Never throws: when
@@ -26,4 +26,4 @@ FileDialogRequest DataFileDialog(int channelCount, bool save, const QString &fol
 QString ChooseDataFile(MessageSeam &messages, int channelCount, bool save,
                        QString &measurementFolder);
 
-} // namespace korvalen
+} // namespace korvalen::measure

@@ -43,7 +43,7 @@ void Recorder::ShowRunError(const QString &prefix, const QString &text, int icon
 }
 
 RecordOutcome Recorder::Record(const QString &periodText, const QString &comment,
-                               const ReadingGrid &grid, bool readingLive)
+                               const measure::ReadingGrid &grid, bool readingLive)
 {
     if (!readingLive) {
         // After a lost connection or an error the grid shows the last values read: stored now,
@@ -62,8 +62,8 @@ RecordOutcome Recorder::Record(const QString &periodText, const QString &comment
     }
 
     if (SessionFileName.isEmpty()) {
-        const QString name = ChooseDataFile(state_.Messages, state_.Config.ChannelCount, true,
-                                            state_.Data.Project.MeasurementFolder);
+        const QString name = measure::ChooseDataFile(state_.Messages, state_.Config.ChannelCount,
+                                                     true, state_.Data.Project.MeasurementFolder);
         if (name.isEmpty())
             return RecordOutcome::Cancelled;
         if (!BeginFile(name))
@@ -101,8 +101,8 @@ bool Recorder::BeginFile(const QString &name)
         rec.BeginTarget(name);
         // The new recording replaces the chosen file (the dialog asked before overwriting).
         RemoveFile(name);
-        CreateHeadLines(rec.TempFileName, state_.Data, state_.Config.ChannelCount,
-                        state_.Time.Now(), rec.Head);
+        measure::CreateHeadLines(rec.TempFileName, state_.Data, state_.Config.ChannelCount,
+                                 state_.Time.Now(), rec.Head);
         SessionFileName = name;
         RecordCount = 0;
         rec.HeadWritten();
@@ -123,7 +123,7 @@ void Recorder::BeginFailed(const QString &text)
     ShowRunError(ButtonRowError, text, mb::Information);
 }
 
-bool Recorder::StoreRecord(const QString &comment, const ReadingGrid &grid)
+bool Recorder::StoreRecord(const QString &comment, const measure::ReadingGrid &grid)
 {
     RecordingState &rec = state_.Recording;
     const QString target = rec.Followed() ? SessionFileName : rec.TempFileName;
@@ -131,8 +131,8 @@ bool Recorder::StoreRecord(const QString &comment, const ReadingGrid &grid)
     QByteArray block;
     try {
         state_.EnterRoutine(QStringLiteral("SaveMeasure"));
-        block = SaveMeasure(target, number, comment, grid, state_.Config.ChannelCount, rec.Head,
-                            state_.Time.Now());
+        block = measure::SaveMeasure(target, number, comment, grid, state_.Config.ChannelCount,
+                                     rec.Head, state_.Time.Now());
     } catch (const RunError &e) {
         ShowRunError(RecordError, e.Text(), mb::Exclamation);
         return false;
@@ -174,7 +174,8 @@ bool Recorder::SetMode(RecordMode mode)
     return true;
 }
 
-TickOutcome Recorder::ClockTick(const QString &comment, const ReadingGrid &grid, bool readingLive)
+TickOutcome Recorder::ClockTick(const QString &comment, const measure::ReadingGrid &grid,
+                                bool readingLive)
 {
     if (!AutoRecording)
         return TickOutcome::Idle;

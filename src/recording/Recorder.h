@@ -59,17 +59,18 @@ public:
 
     // "&Record": the reading and period checks, the file of the visit on its first record, the
     // record. `readingLive` is false while reading is stopped.
-    RecordOutcome Record(const QString &periodText, const QString &comment, const ReadingGrid &grid,
-                         bool readingLive);
+    RecordOutcome Record(const QString &periodText, const QString &comment,
+                         const measure::ReadingGrid &grid, bool readingLive);
     // "&Stop": back to automatic idle.
     void Stop();
     // The record-mode list; false when the mode did not change.
     bool SetMode(RecordMode mode);
     // Writes one record; false after an error (shown, reading stopped).
-    bool StoreRecord(const QString &comment, const ReadingGrid &grid);
+    bool StoreRecord(const QString &comment, const measure::ReadingGrid &grid);
     // The recording part of the clock tick. `readingLive` is false while reading is stopped:
     // the grid then holds old values, which must not be recorded as new ones.
-    TickOutcome ClockTick(const QString &comment, const ReadingGrid &grid, bool readingLive);
+    TickOutcome ClockTick(const QString &comment, const measure::ReadingGrid &grid,
+                          bool readingLive);
     // Leaving the page: the next visit starts a new file.
     void EndVisit();
     // After an error elsewhere in the button row.

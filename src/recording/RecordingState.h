@@ -29,7 +29,7 @@ public:
     QString DataFileName; // the measurement file being recorded
     QString TempFileName; // the temporary record file
     bool UnflushedRecords = false;
-    HeadFlags Head; // set by the last CreateHeadLines
+    measure::HeadFlags Head; // set by the last CreateHeadLines
 
     // The report window's side. A report is open ("&View Data File" until it closes); it
     // follows the recorded file ("Update &Auto." is checked: records then go straight into

@@ -15,7 +15,7 @@
 #include <cmath>
 #include <limits>
 
-namespace korvalen {
+namespace korvalen::report {
 
 namespace {
 
@@ -159,7 +159,7 @@ QList<QList<QPointF>> GraphChart::Runs(int set) const
     return runs;
 }
 
-void GraphChart::DrawSet(int s, const report::GraphModel &model, double &lo, double &hi)
+void GraphChart::DrawSet(int s, const GraphModel &model, double &lo, double &hi)
 {
     SetLines &lines = lines_[static_cast<size_t>(s)];
     const bool shown = s < sets_;
@@ -168,13 +168,13 @@ void GraphChart::DrawSet(int s, const report::GraphModel &model, double &lo, dou
     lines.Missing.clear();
     int used = 0;
     if (shown) {
-        const report::GraphSet &set = model.Sets[static_cast<size_t>(s)];
+        const GraphSet &set = model.Sets[static_cast<size_t>(s)];
         lines.Shown.reserve(model.NumPoints());
         bool inRun = false;
         for (int p = 0; p < model.NumPoints(); ++p) {
             const uint8_t flag = set.Extra[static_cast<size_t>(p)];
-            if (flag != report::PointValued) {
-                if (flag == report::PointMissing)
+            if (flag != PointValued) {
+                if (flag == PointMissing)
                     lines.Missing.push_back(p + 1);
                 inRun = false;
                 continue;
@@ -241,7 +241,7 @@ void GraphChart::DrawSet(int s, const report::GraphModel &model, double &lo, dou
     }
 }
 
-void GraphChart::Draw(const report::GraphModel &model)
+void GraphChart::Draw(const GraphModel &model)
 {
     chart_->setTitle(model.Title);
     y_->setTitleText(model.LeftTitle);
@@ -268,7 +268,7 @@ void GraphChart::Draw(const report::GraphModel &model)
     if (y_->min() != range.min || y_->max() != range.max)
         y_->setRange(range.min, range.max);
 
-    setAccessibleDescription(report::GraphDescription(model));
+    setAccessibleDescription(GraphDescription(model));
 }
 
 QPointF GraphChart::ViewPosition(int set, const QPointF &value) const
@@ -349,4 +349,4 @@ void GraphChart::mouseReleaseEvent(QMouseEvent *event)
         Q_EMIT pointClicked(bestSet, bestPoint);
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

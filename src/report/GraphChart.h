@@ -17,7 +17,7 @@
 class QLineSeries;
 class QValueAxis;
 
-namespace korvalen {
+namespace korvalen::report {
 
 class GraphPointAxis;
 
@@ -30,7 +30,7 @@ public:
     explicit GraphChart(QWidget *parent = nullptr);
 
     // Draws the grid as it stands.
-    void Draw(const report::GraphModel &model);
+    void Draw(const GraphModel &model);
 
     // The set's own series: its legend, and its first run of points.
     QLineSeries *Series(int set) const { return lines_[static_cast<size_t>(set - 1)].Runs[0]; }
@@ -65,7 +65,7 @@ private:
 
     QLineSeries *NewSeries();
     void HideLegendOf(QLineSeries *series);
-    void DrawSet(int s, const report::GraphModel &model, double &lo, double &hi);
+    void DrawSet(int s, const GraphModel &model, double &lo, double &hi);
     QPointF ViewPosition(int set, const QPointF &value) const;
     // The point of set `set` whose record holds no value, drawn as the break that `at` falls
     // in; 0 for none.
@@ -81,4 +81,4 @@ private:
     QPoint pressedAt_;
 };
 
-} // namespace korvalen
+} // namespace korvalen::report

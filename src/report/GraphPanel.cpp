@@ -6,7 +6,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-namespace korvalen {
+namespace korvalen::report {
 
 GraphPanel::GraphPanel(ReportState &state, int channelCount, MessageSeam &messages, QWidget *parent)
     : QWidget(parent)
@@ -39,7 +39,7 @@ GraphPanel::GraphPanel(ReportState &state, int channelCount, MessageSeam &messag
     connect(chart_, &GraphChart::pointClicked, this,
             [this](int set, int point) { graph_.PointClicked(set, point); });
 
-    report::GraphOutput out;
+    GraphOutput out;
     out.Draw = [this] { chart_->Draw(graph_.Model()); };
     out.ScrollChanged = [this] { ApplyScroll(); };
     out.SelectPageTab = [this](int page) {
@@ -64,7 +64,7 @@ void GraphPanel::Caption(const QString &text)
 void GraphPanel::ApplyScroll()
 {
     // Runs while the driver holds ScrollBusy: the value change this causes refills nothing.
-    const report::GraphScroll &s = graph_.Scroll();
+    const GraphScroll &s = graph_.Scroll();
     scroll_->setRange(s.Minimum, s.Maximum);
     scroll_->setValue(s.Value);
 }
@@ -79,7 +79,7 @@ void GraphPanel::ScrollValueChanged(int value)
 
 void GraphPanel::RecordAppended(const QByteArray &block, int32_t n)
 {
-    graph_.DynUpdate(report::LiveValuesOfBlock(block, state_, channelCount_), n);
+    graph_.DynUpdate(LiveValuesOfBlock(block, state_, channelCount_), n);
 }
 
 bool GraphPanel::FullViewRefused() const
@@ -114,4 +114,4 @@ void GraphPanel::RenderForPrint(QPainter &painter, const QRect &target)
     chart.render(&painter, QRectF(target), QRect(), Qt::KeepAspectRatio);
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -16,7 +16,7 @@
 class QPainter;
 class QScrollBar;
 
-namespace korvalen {
+namespace korvalen::report {
 
 class GraphChart;
 
@@ -63,7 +63,7 @@ public:
     // The scroll bar shows in Normal view while the report does not follow the recording.
     void UpdateScrollBarVisible();
 
-    report::GraphDriver &Graph() { return graph_; }
+    GraphDriver &Graph() { return graph_; }
     GraphChart *Chart() const { return chart_; }
     QScrollBar *HScroll() const { return scroll_; }
 
@@ -75,10 +75,10 @@ private:
     ReportState &state_;
     int channelCount_;
     MessageSeam &messages_;
-    report::GraphDriver graph_;
+    GraphDriver graph_;
     Hooks hooks_;
     GraphChart *chart_;
     QScrollBar *scroll_;
 };
 
-} // namespace korvalen
+} // namespace korvalen::report

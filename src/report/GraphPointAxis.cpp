@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace korvalen {
+namespace korvalen::report {
 
 namespace {
 
@@ -82,8 +82,7 @@ void GraphPointAxis::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     const int band = LabelBand();
     const qreal top = plot.bottom();
     painter->drawLine(QPointF(plot.left(), top), QPointF(plot.right(), top));
-    for (const report::PointTick &tick :
-         report::PointAxisTicks(labels_, plot.left(), plot.width())) {
+    for (const PointTick &tick : PointAxisTicks(labels_, plot.left(), plot.width())) {
         const qreal x = tick.X;
         painter->drawLine(QPointF(x, top),
                           QPointF(x, top + (tick.Labelled ? MajorTick : MinorTick)));
@@ -105,4 +104,4 @@ void GraphPointAxis::paint(QPainter *painter, const QStyleOptionGraphicsItem *, 
     painter->restore();
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

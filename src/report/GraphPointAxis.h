@@ -11,7 +11,7 @@
 
 class QChart;
 
-namespace korvalen {
+namespace korvalen::report {
 
 class GraphPointAxis : public QGraphicsItem
 {
@@ -42,4 +42,4 @@ private:
     int labelWidth_ = 0; // the widest label, for the band
 };
 
-} // namespace korvalen
+} // namespace korvalen::report

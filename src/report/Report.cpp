@@ -2,7 +2,6 @@
 #include "report/Report.h"
 
 #include "printing/frmPrint.h"
-#include "report/ReportLoader.h"
 #include "report/frmCommon.h"
 #include "report/frmSrch.h"
 #include "widgets/WindowHelpers.h"
@@ -12,20 +11,20 @@
 #include <QCloseEvent>
 #include <QShortcut>
 #include <QTabBar>
-#include <QTimer>
 #include <QWindow>
 
-namespace korvalen {
+namespace korvalen::report {
 
 Report::Report(ReportParts parts, ReportWindowHooks hooks, QWidget *parent)
     : QMainWindow(parent)
     , state_(parts)
     , R(parts.Report)
     , hooks_(std::move(hooks))
-    , launcher_(report::SystemLauncher())
+    , launcher_(SystemLauncher())
     , exportCsv_(parts.Messages)
 {
     setObjectName(QStringLiteral("Report"));
+    load_ = std::make_unique<ReportLoadControl>(parts, static_cast<LoadWindow &>(*this));
     new FixedOuterSize(this, QSize(OuterWidth, OuterHeight));
 
     // Nothing is shown yet: the pages of an earlier opening are gone.
@@ -50,40 +49,20 @@ Report::Report(ReportParts parts, ReportWindowHooks hooks, QWidget *parent)
         mnuUpdate_[1]->setEnabled(recording.RecordsStored && recording.AutoRecording);
     }
 
-    // What the recording announces while this window is open.
-    RecordingState *followed = &state_.Recording;
-    connect(followed, &RecordingState::AutoRecordingChanged, this, &Report::SetUpdateAutoEnabled);
-    connect(followed, &RecordingState::UpdateOffered, this, &Report::EnableUpdateNow);
-    connect(followed, &RecordingState::FollowingChanged, this, [this](bool on) {
-        if (!on && R.ReportAutoUpdate)
-            EndAutoFollowing();
-    });
-    connect(followed, &RecordingState::RecordAppended, this, &Report::RecordAppended);
-
-    sliceTimer_ = new QTimer(this);
-    sliceTimer_->setSingleShot(true);
-    sliceTimer_->setInterval(0);
-    connect(sliceTimer_, &QTimer::timeout, this, &Report::RunLoadSlice);
+    follower_ = std::make_unique<ReportFollower>(parts, hooks_.FlushRecording, *load_,
+                                                 static_cast<FollowerWindow &>(*this));
 
     // ESC anywhere in the window stops a load.
     auto *escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     escape->setContext(Qt::WindowShortcut);
-    connect(escape, &QShortcut::activated, this, [this] {
-        if (!loadIdle_ && loader_)
-            loader_->RequestStop();
-    });
+    connect(escape, &QShortcut::activated, load_.get(), &ReportLoadControl::RequestStop);
 }
 
 Report::~Report()
 {
-    sliceTimer_->stop();
-    if (!loadIdle_) {
-        // The program ends in the middle of a load: the main window must not go on skipping.
-        SetReaderLoading(false);
-    }
+    load_->Abandon();
     state_.Recording.SetReaderOpen(false);
-    R.ReportAutoUpdate = false;
-    state_.Recording.SetFollowed(false);
+    follower_->StopFollowing();
     SetBusyCursor(false);
 }
 
@@ -103,8 +82,7 @@ void Report::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    R.ReportAutoUpdate = false;
-    state_.Recording.SetFollowed(false);
+    follower_->StopFollowing();
     state_.Recording.SetReaderOpen(false);
     if (search_)
         search_->close();
@@ -112,14 +90,6 @@ void Report::closeEvent(QCloseEvent *event)
         print_->reject();
     CloseBusyWindow();
     event->accept();
-}
-
-bool Report::RefuseWhileLoading()
-{
-    if (loadIdle_)
-        return false;
-    state_.ShowMessage(QStringLiteral("Press ESC to stop current data loading."), mb::Exclamation);
-    return true;
 }
 
 QListView *Report::lstData(int page) const
@@ -166,4 +136,4 @@ void Report::SetBusyCursor(bool on)
         QApplication::restoreOverrideCursor();
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

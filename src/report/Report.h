@@ -1,11 +1,14 @@
-// The report window: one measurement file as list pages of text or as the graph, its loading
-// in slices with progress and ESC, the following of the file being recorded ("Update &Now",
-// "Update &Auto."), and the menus that open the selector, the record search, printing, the
-// CSV export and the tools.
+// The report window: one measurement file as list pages of text or as the graph, and the
+// menus that open the selector, the record search, printing, the CSV export and the tools. It
+// owns the load controller, which runs the loading in slices with progress and ESC, and the
+// follower of the file being recorded ("Update &Now", "Update &Auto."), and shows what they
+// report through LoadWindow and FollowerWindow.
 #pragma once
 
 #include "measurefile/CsvExportCommand.h"
 #include "printing/ReportPrint.h"
+#include "report/ReportFollower.h"
+#include "report/ReportLoadControl.h"
 #include "report/ReportParts.h"
 #include "report/ReportWindowHooks.h"
 #include "report/ToolPrograms.h"
@@ -27,25 +30,22 @@ class QTabBar;
 class QTimer;
 
 namespace korvalen {
-
-class GraphPanel;
-class frmCommon;
 class frmSrch;
-
 namespace printing {
 class frmPrint;
 }
+} // namespace korvalen
 
-namespace report {
+namespace korvalen::report {
+
+class GraphPanel;
 class PageModel;
-class ReportLoader;
 class TabbedLineDelegate;
-enum class LoadStatus;
-} // namespace report
+class frmCommon;
 
 inline const QString NoReportCaption = QStringLiteral("Report - None");
 
-class Report final : public QMainWindow
+class Report final : public QMainWindow, private LoadWindow, private FollowerWindow
 {
     Q_OBJECT
 public:
@@ -60,8 +60,8 @@ public:
     void ViewFile(const QString &path);
     // Adds a page with its tab and list; `select` brings it to the front.
     void CreateNewPage(bool select);
-    void EnableReportMenus(bool on);
-    bool LoadIdle() const { return loadIdle_; }
+    void EnableReportMenus(bool on) override;
+    bool LoadIdle() const { return load_->Idle(); }
     int ModeTab() const { return modeTab_; } // 1 Graph, 2 Text
 
     // Handlers, by the menus' entry indexes.
@@ -74,11 +74,8 @@ public:
     void TabStripClicked(int tab); // 1 "&Graph", 2 "&Text"
     void PagesClicked(int tab);    // 1 for "List &1", ...
 
-    // The main window's recording drives these while the window is open.
-    void SetUpdateAutoEnabled(bool enabled);
-    void EnableUpdateNow();
-    void EndAutoFollowing();
-    void RecordAppended(const QByteArray &block, int32_t record);
+    // The recording ended "Update &Auto." (the follower hears it from the recording).
+    void EndAutoFollowing() { follower_->SetAutoUpdate(false); }
 
     // The controls, by their names.
     QTabBar *TabStrip() const { return TabStrip_; }
@@ -100,9 +97,9 @@ public:
     frmSrch *SearchWindow() const;
     const measure::CsvExportCommand &CsvExport() const { return exportCsv_; }
 
-    void SetLauncher(report::ProgramLauncher launcher) { launcher_ = std::move(launcher); }
+    void SetLauncher(ProgramLauncher launcher) { launcher_ = std::move(launcher); }
     // Tests load in small slices, to act in the middle of a load.
-    void SetStepLineLimit(int lines) { stepLineLimit_ = lines; }
+    void SetStepLineLimit(int lines) { load_->SetStepLineLimit(lines); }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -117,7 +114,7 @@ private:
     QListView *MakeList(int page);
     void ExtendHeadTabStops();
     // The column head over `channels` channels.
-    void ShowColumnHead(int channels);
+    void ShowColumnHead(int channels) override;
     void SetStatus(const QString &text);
     void SetInfo(int index, const QString &text);
 
@@ -135,40 +132,42 @@ private:
     void ShowModePanel(bool show);
     void BringListToFront(int page);
     void SelectPageTab(int page);
-    void UpdateScrollVisibility();
+    void UpdateScrollVisibility() override;
     void ReturnToNormalView();
-    bool RefuseWhileLoading();
-    // ReportLoading, told to the recording too: its automatic records wait meanwhile.
-    void SetReaderLoading(bool on);
+    bool RefuseWhileLoading() { return load_->RefuseWhileLoading(); }
 
-    // ReportLoad.cpp
-    void StartLoad(const QString &path, bool progress, qint64 from);
-    void RunLoadSlice();
-    void EndLoad(report::LoadStatus status);
-    void FinishFullLoad();
-    void AfterFullLoad(const QString &notice);
-    void AfterUpdateLoad();
-    void InitGraphDraw();
-    void ShowTitle();
+    // ReportLoad.cpp: what the window shows of a load.
+    void ShowPages(bool all) override { SyncPages(all); }
+    void ShowStatus(const QString &text) override { SetStatus(text); }
+    void ShowTitle(const TitleInfo &title) override;
+    void ShowFirstGraph() override;
+    GraphDriver &GraphGrid() override;
+    void HidePages() override;
+    void ShowFullLoadDone() override;
+    void ShowUpdateLoadDone() override;
     void ResetPages();
     void SyncPages(bool all);
     void SetBusyCursor(bool on);
 
-    // ReportUpdate.cpp
-    void UpdateNow();
-    // The shown file is the one being recorded, and not an earlier file of its name.
-    bool ShowsRecordedFile() const;
-    void UpdateAutoClicked();
-    void SetAutoUpdate(bool on);
-    bool FlushShownRecording();
+    // ReportUpdate.cpp: what the window shows of following the recording.
+    void CheckUpdateAuto(bool on) override;
+    void ShowFollowing(bool on) override;
+    void EnableUpdateNowEntry(bool enabled) override;
+    void EnableUpdateAutoEntry(bool enabled) override;
+    void ShowRecordedFile(const QString &path) override;
+    void ShowUpdating() override;
+    bool ListAtEnd(int page) override;
+    void ShowAppendedLines(int page, bool toEnd) override;
+    void ShowPageBegun(int32_t recordBefore) override;
+    void ShowRecordOnGraph(const QByteArray &block, int32_t record) override;
     void ShowBusyWindow(); // "Please be patient, loading data..."
     void ShowBusyWindow(const QString &message);
-    void CloseBusyWindow();
+    void CloseBusyWindow() override;
 
     ReportParts state_;
     ReportState &R;
     ReportWindowHooks hooks_;
-    report::ProgramLauncher launcher_;
+    ProgramLauncher launcher_;
 
     QTabBar *TabStrip_ = nullptr;
     QWidget *panelArea_ = nullptr;
@@ -179,8 +178,8 @@ private:
     GraphPanel *graph_ = nullptr;
     QStackedWidget *listStack_ = nullptr;
     std::vector<QListView *> lists_;
-    std::vector<report::PageModel *> models_;
-    report::TabbedLineDelegate *delegate_ = nullptr;
+    std::vector<PageModel *> models_;
+    TabbedLineDelegate *delegate_ = nullptr;
     QTabBar *Pages_ = nullptr;
     QLabel *lblStatus_ = nullptr;
     std::array<QAction *, 8> mnuFile_{}; // 6 is "&Export CSV..."
@@ -192,16 +191,10 @@ private:
 
     int modeTab_ = 1;
     int headChannels_ = 0;
-    bool loadIdle_ = true;
     bool selectingTab_ = false;
 
-    std::unique_ptr<report::ReportLoader> loader_;
-    bool updateLoad_ = false;
-    bool titleShown_ = false;
-    bool afterFlush_ = false; // the load follows a flush of the temporary record file
-    QTimer *sliceTimer_ = nullptr;
-    qint64 lastProgressAt_ = 0;
-    int stepLineLimit_ = 0;
+    std::unique_ptr<ReportLoadControl> load_;
+    std::unique_ptr<ReportFollower> follower_;
     bool busyCursor_ = false;
     QPointer<frmCommon> busy_;
     QPointer<frmSrch> search_;
@@ -210,4 +203,4 @@ private:
     QTimer *exportTimer_ = nullptr; // the export's progress in the status line
 };
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -26,7 +26,7 @@
 
 #include <algorithm>
 
-namespace korvalen {
+namespace korvalen::report {
 
 namespace {
 
@@ -226,7 +226,7 @@ void Report::BuildTextPanel(QWidget *panel)
     ShowColumnHead(state_.Config.ChannelCount);
     rows->addWidget(txtHead_);
 
-    delegate_ = new report::TabbedLineDelegate(this);
+    delegate_ = new TabbedLineDelegate(this);
     listStack_ = new QStackedWidget(panel);
     rows->addWidget(listStack_, 1);
     lists_.push_back(MakeList(0));
@@ -249,7 +249,7 @@ void Report::ExtendHeadTabStops()
     for (const QTextOption::Tab &tab : tabs)
         stops.append(tab.position);
     const qreal end = QFontMetricsF(txtHead_->font()).horizontalAdvance(u' ') *
-                      (report::TabbedLineDelegate::ShownColumns + HeadReachBeyondLines);
+                      (TabbedLineDelegate::ShownColumns + HeadReachBeyondLines);
     while (!stops.isEmpty() && stops.last() < end &&
            NextTabStop(stops.last(), stops) > stops.last()) {
         stops.append(NextTabStop(stops.last(), stops));
@@ -268,7 +268,7 @@ void Report::ShowColumnHead(int channels)
     // Blanks behind the captions as far as the lines reach, and a little further (the list's
     // vertical scroll bar takes from its width): the head then scrolls along with any line.
     const QString head = measure::ColumnHead(channels);
-    const qsizetype reach = report::TabbedLineDelegate::ShownColumns + HeadReachBeyondLines;
+    const qsizetype reach = TabbedLineDelegate::ShownColumns + HeadReachBeyondLines;
     txtHead_->setPlainText(head + QString(std::max<qsizetype>(0, reach - head.size()), u' '));
 }
 
@@ -283,7 +283,7 @@ QListView *Report::MakeList(int page)
     list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     list->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     list->setAccessibleName(QStringLiteral("List %1").arg(page + 1));
-    auto *model = new report::PageModel(R.Pages, page, list);
+    auto *model = new PageModel(R.Pages, page, list);
     list->setModel(model);
     models_.push_back(model);
     SetTabStops(ColumnWidths, list);
@@ -309,4 +309,4 @@ void Report::SetInfo(int index, const QString &text)
     box->setAccessibleDescription(text);
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

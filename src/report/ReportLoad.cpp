@@ -1,44 +1,19 @@
-// Showing a file: the full load and the update's load run in slices of about 10 ms, the window
-// serving its events (ESC, the menus, the main window's timers) between them.
+// Showing a file: the window's side of a load (its pages, tabs, title boxes and graph); the
+// load itself runs in the load controller.
 #include "report/Report.h"
 
 #include "report/GraphPanel.h"
 #include "report/PageModel.h"
-#include "report/ReportFollow.h"
-#include "report/ReportLoader.h"
-#include "report/frmCommon.h"
 #include "report/frmSrch.h"
 
-#include <QDir>
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListView>
-#include <QScrollBar>
 #include <QStackedWidget>
 #include <QTabBar>
-#include <QTimer>
 
 #include <algorithm>
 
-namespace korvalen {
-
-namespace {
-
-constexpr int SliceMilliseconds = 10;
-// The progress text and the shown list follow the load at most ten times a second.
-constexpr qint64 ProgressEvery = 100;
-// The full load shows "100%" this long before "Ready".
-constexpr int FinalPause = 100;
-
-qint64 NowMs()
-{
-    static QElapsedTimer clock;
-    if (!clock.isValid())
-        clock.start();
-    return clock.elapsed();
-}
-
-} // namespace
+namespace korvalen::report {
 
 void Report::ViewFile(const QString &path)
 {
@@ -46,7 +21,7 @@ void Report::ViewFile(const QString &path)
     R.ReportPath = path;
     setWindowTitle(QStringLiteral("Report - ") + path);
     R.ReportOnDataFile = path == state_.Recording.DataFileName;
-    SetReaderLoading(R.ReportOnDataFile);
+    load_->SetReaderLoading(R.ReportOnDataFile);
     ShowModePanel(false);
     Pages_->hide();
     ResetPages();
@@ -54,7 +29,7 @@ void Report::ViewFile(const QString &path)
     // The boxes belong to the file shown: a file without a title line leaves them empty.
     for (int i = 0; i < 3; ++i)
         SetInfo(i, QString());
-    StartLoad(path, true, 0);
+    load_->Start(path, true, 0);
 }
 
 void Report::ResetPages()
@@ -97,141 +72,43 @@ void Report::SyncPages(bool all)
         lists_.push_back(MakeList(page));
     }
     if (all) {
-        for (report::PageModel *model : models_)
+        for (PageModel *model : models_)
             model->Sync();
     } else if (auto *shown = qobject_cast<QListView *>(listStack_->currentWidget())) {
-        static_cast<report::PageModel *>(shown->model())->Sync();
+        static_cast<PageModel *>(shown->model())->Sync();
     }
 }
 
-void Report::StartLoad(const QString &path, bool progress, qint64 from)
+void Report::ShowTitle(const TitleInfo &title)
 {
-    report::LoadOptions options;
-    options.Progress = progress;
-    options.From = from;
-    options.ChannelCount = state_.Config.ChannelCount;
-    options.StepLineLimit = stepLineLimit_;
-    report::LoadHooks hooks;
-    hooks.InitGraphDraw = [this] { InitGraphDraw(); };
-    hooks.SetScrollRange = [this](bool withValue) { graph_->SetScrollRange(withValue); };
-    // Taken together with the opening, so that both see the same file.
-    if (progress)
-        R.ShownIdentity = report::IdentityOf(path);
-    loader_ = std::make_unique<report::ReportLoader>(R, path, options, std::move(hooks));
-    updateLoad_ = !progress;
-    titleShown_ = false;
-    loadIdle_ = false;
-    if (!loader_->Open()) {
-        EndLoad(report::LoadStatus::Failed);
-        return;
-    }
-    state_.EnterRoutine(QStringLiteral("FillList"));
-    lastProgressAt_ = NowMs();
-    sliceTimer_->start();
+    SetInfo(0, title.ProjectName);
+    SetInfo(1, title.Analyst);
+    SetInfo(2, title.Created);
 }
 
-void Report::RunLoadSlice()
+void Report::ShowFirstGraph()
 {
-    const report::LoadStatus status = loader_->Step(SliceMilliseconds);
-    ShowTitle();
-    if (status != report::LoadStatus::Running) {
-        EndLoad(status);
-        return;
-    }
-    if (NowMs() - lastProgressAt_ >= ProgressEvery) {
-        lastProgressAt_ = NowMs();
-        SyncPages(false);
-        if (!updateLoad_)
-            SetStatus(loader_->ProgressText());
-    }
-    sliceTimer_->start();
+    graph_->InitGraphDraw(txtInfo_[0]->text());
+    Pages_->show();
+    Pages_->raise();
+    ShowModePanel(true);
+    SetBusyCursor(false);
 }
 
-void Report::EndLoad(report::LoadStatus status)
+GraphDriver &Report::GraphGrid()
 {
-    sliceTimer_->stop();
-    SyncPages(true);
-    R.ShownBytes = loader_->Position();
-    switch (status) {
-    case report::LoadStatus::Running:
-        return;
-    case report::LoadStatus::Failed:
-        SetReaderLoading(false);
-        Pages_->hide();
-        SetStatus(QStringLiteral("Ready"));
-        // The message must not show behind the busy window, which stays on top.
-        CloseBusyWindow();
-        state_.ShowMessage(loader_->NotRegularFile()
-                               ? QStringLiteral("The file %1 is not a measurement file.")
-                                     .arg(QDir::toNativeSeparators(R.ReportPath))
-                               : QStringLiteral("Unexpected error - ") + loader_->Error() +
-                                     QLatin1Char('\n') + QStringLiteral("Error location -- ") +
-                                     state_.LastRoutine,
-                           mb::Exclamation);
-        if (updateLoad_)
-            AfterUpdateLoad();
-        else
-            AfterFullLoad(QString());
-        return;
-    case report::LoadStatus::Stopped:
-        // The record being read when the load stopped may be whole in the file.
-        SetStatus(report::ReportLoader::StatusAfterLoad(R, false));
-        SetReaderLoading(false);
-        AfterFullLoad(QString());
-        return;
-    case report::LoadStatus::Finished:
-        break;
-    }
-    if (!updateLoad_) {
-        FinishFullLoad();
-        return;
-    }
-    report::GraphDriver &graph = graph_->Graph();
-    graph.SetPageRange(graph.LoadedPage());
-    R.PageRecordCount = R.GraphRecords;
-    graph.SetScrollRange(true);
-    SetReaderLoading(false);
-    state_.Recording.ReaderCaughtUp();
-    // The records added may have ended one that the last load found torn.
-    SetStatus(report::ReportLoader::StatusAfterLoad(R, true));
-    AfterUpdateLoad();
+    return graph_->Graph();
 }
 
-void Report::FinishFullLoad()
+void Report::HidePages()
 {
-    if (!loader_->Drawn())
-        InitGraphDraw();
-    SetStatus(report::ReportLoader::ProgressText(100));
-    const QString name = QDir::toNativeSeparators(R.ReportPath);
-    QString notice;
-    if (loader_->Size() == 0)
-        notice = QStringLiteral("The file %1 is empty.").arg(name);
-    else if (!loader_->Title().Found)
-        notice = QStringLiteral("The file %1 is not a measurement file.").arg(name);
-    else if (loader_->RecordLines() == 0)
-        notice = QStringLiteral("The file %1 holds no records.").arg(name);
-    else if (loader_->Shrank())
-        notice = QStringLiteral("The file %1 became shorter while it was read. The list shows "
-                                "what was read.")
-                     .arg(name);
-    QTimer::singleShot(FinalPause, this, [this, notice] {
-        SetStatus(report::ReportLoader::StatusAfterLoad(R, true));
-        SetReaderLoading(false);
-        // Only a load that follows a flush has every record: one opened with "&Open" may
-        // leave records waiting in the temporary file.
-        if (afterFlush_)
-            state_.Recording.ReaderCaughtUp();
-        AfterFullLoad(notice);
-    });
+    Pages_->hide();
 }
 
-void Report::AfterFullLoad(const QString &notice)
+void Report::ShowFullLoadDone()
 {
-    loader_.reset();
-    afterFlush_ = false;
     EnableReportMenus(true);
     ShowModePanel(true);
-    loadIdle_ = true;
     SetBusyCursor(false);
     // The search lists the signals of the file now shown.
     if (search_)
@@ -240,52 +117,22 @@ void Report::AfterFullLoad(const QString &notice)
         if (QListView *list = lstData(R.TextPage))
             list->scrollToBottom();
     }
-    if (!notice.isEmpty())
-        state_.ShowMessage(notice, mb::Exclamation);
 }
 
-void Report::AfterUpdateLoad()
+void Report::ShowUpdateLoadDone()
 {
-    loader_.reset();
-    afterFlush_ = false;
     // The graph page is the recorded file's last page, its tab selected.
     graph_->SetGraphHead(txtInfo_[0]->text());
     graph_->UpdateGraph(graph_->Graph().Scroll().Value,
-                        std::min<int32_t>(report::NormalPoints, R.PageRecordCount));
+                        std::min<int32_t>(NormalPoints, R.PageRecordCount));
     CloseBusyWindow();
     Pages_->show();
     Pages_->raise();
     ShowModePanel(true);
     SetBusyCursor(false);
-    loadIdle_ = true;
     // Following the recording: the newest records show.
     if (QListView *list = lstData(R.TextPage))
         list->scrollToBottom();
 }
 
-void Report::InitGraphDraw()
-{
-    // After record 51 the load is still in its first slices: the title may not show yet.
-    SyncPages(false);
-    ShowTitle();
-    graph_->InitGraphDraw(txtInfo_[0]->text());
-    Pages_->show();
-    Pages_->raise();
-    ShowModePanel(true);
-    SetBusyCursor(false);
-}
-
-void Report::ShowTitle()
-{
-    // The head's columns are the file's own, once its head is read.
-    if (R.FileChannels > 0)
-        ShowColumnHead(R.FileChannels);
-    if (titleShown_ || !loader_ || !loader_->Title().Found)
-        return;
-    titleShown_ = true;
-    SetInfo(0, loader_->Title().ProjectName);
-    SetInfo(1, loader_->Title().Analyst);
-    SetInfo(2, loader_->Title().Created);
-}
-
-} // namespace korvalen
+} // namespace korvalen::report

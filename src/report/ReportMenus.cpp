@@ -15,7 +15,7 @@
 #include <QTabBar>
 #include <QUrl>
 
-namespace korvalen {
+namespace korvalen::report {
 
 void Report::mnuFileClicked(int index)
 {
@@ -49,19 +49,19 @@ void Report::mnuViewClicked(int index)
 void Report::mnuUpdateClicked(int index)
 {
     if (index == 0)
-        UpdateNow();
+        follower_->UpdateNow();
     else if (index == 1)
-        UpdateAutoClicked();
+        follower_->UpdateAutoClicked();
 }
 
 void Report::mnuToolsClicked(int index)
 {
     switch (index) {
     case 0:
-        StartTool(report::Calculators, QStringLiteral("No calculator program is installed."));
+        StartTool(Calculators, QStringLiteral("No calculator program is installed."));
         break;
     case 1:
-        StartTool(report::TextEditors, QStringLiteral("No text editor is installed."));
+        StartTool(TextEditors, QStringLiteral("No text editor is installed."));
         break;
     case 3:
         OpenSearch();
@@ -85,12 +85,12 @@ void Report::OpenFile()
 {
     if (RefuseWhileLoading())
         return;
-    const QString name = ChooseDataFile(state_.Messages, state_.Config.ChannelCount, false,
-                                        state_.Data.Project.MeasurementFolder);
+    const QString name = measure::ChooseDataFile(state_.Messages, state_.Config.ChannelCount, false,
+                                                 state_.Data.Project.MeasurementFolder);
     if (name.isEmpty())
         return;
     if (R.ReportAutoUpdate)
-        SetAutoUpdate(false);
+        follower_->SetAutoUpdate(false);
     ReturnToNormalView();
     ViewFile(name);
 }
@@ -116,13 +116,13 @@ void Report::ChooseView(bool full)
     if ((full ? 0 : 1) == R.ViewMode)
         return;
     if (full) {
-        if (!loadIdle_) {
+        if (!load_->Idle()) {
             state_.ShowMessage(QStringLiteral("Cannot choose this option while data is loading."),
                                mb::Exclamation);
             return;
         }
         if (graph_->FullViewRefused()) {
-            state_.ShowMessage(report::TooManyPointsMessage, mb::Exclamation);
+            state_.ShowMessage(TooManyPointsMessage, mb::Exclamation);
             return;
         }
     }
@@ -139,13 +139,13 @@ void Report::ChooseView(bool full)
 void Report::StartTool(const QStringList &candidates, const QString &noneMessage)
 {
     QString error;
-    switch (report::StartFirstInstalled(candidates, launcher_, error)) {
-    case report::StartResult::Started:
+    switch (StartFirstInstalled(candidates, launcher_, error)) {
+    case StartResult::Started:
         break;
-    case report::StartResult::NotInstalled:
+    case StartResult::NotInstalled:
         state_.ShowMessage(noneMessage, mb::Exclamation);
         break;
-    case report::StartResult::Failed:
+    case StartResult::Failed:
         state_.ShowMessage(error, mb::Exclamation);
         break;
     }
@@ -181,7 +181,7 @@ void Report::TabStripClicked(int tab)
     const bool panelsShown = picMode_[0]->isVisible() || picMode_[1]->isVisible();
     picMode_[static_cast<size_t>(modeTab_ - 1)]->hide();
     modeTab_ = tab;
-    if (shown && (panelsShown || loadIdle_))
+    if (shown && (panelsShown || load_->Idle()))
         ShowModePanel(true);
     if (shown) {
         const bool views = tab == 1 && !R.ReportOnDataFile;
@@ -241,4 +241,4 @@ void Report::ShowModePanel(bool show)
         BringListToFront(R.TextPage);
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -7,7 +7,7 @@
 #include "recording/RecordingState.h"
 #include "report/ReportState.h"
 
-namespace korvalen {
+namespace korvalen::report {
 
 struct ReportParts : RunContext
 {
@@ -16,4 +16,4 @@ struct ReportParts : RunContext
     RecordingState &Recording;
 };
 
-} // namespace korvalen
+} // namespace korvalen::report

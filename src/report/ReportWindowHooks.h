@@ -7,7 +7,7 @@
 
 #include <functional>
 
-namespace korvalen {
+namespace korvalen::report {
 
 struct ReportWindowHooks
 {
@@ -17,4 +17,4 @@ struct ReportWindowHooks
     std::function<RecordingStatus()> Recording;
 };
 
-} // namespace korvalen
+} // namespace korvalen::report

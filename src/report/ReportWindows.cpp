@@ -12,7 +12,7 @@
 #include <QLineEdit>
 #include <QTimer>
 
-namespace korvalen {
+namespace korvalen::report {
 
 void Report::OpenSelector()
 {
@@ -70,7 +70,7 @@ void Report::ExportCsv()
     }
     // The export reads the file as it is on the disk: the records still waiting in the
     // temporary file go in first.
-    if (R.ReportOnDataFile && !FlushShownRecording())
+    if (R.ReportOnDataFile && !follower_->FlushShownRecording())
         return;
     if (!exportTimer_) {
         exportTimer_ = new QTimer(this);
@@ -79,7 +79,7 @@ void Report::ExportCsv()
     }
     const bool started = exportCsv_.Start(R.ReportPath, [this](bool) {
         exportTimer_->stop();
-        if (loadIdle_)
+        if (load_->Idle())
             SetStatus(exportCsv_.StatusText());
     });
     if (!started)
@@ -91,9 +91,9 @@ void Report::ExportCsv()
 void Report::ShowExportProgress()
 {
     // A load of the file shows its own progress.
-    if (loadIdle_ && exportCsv_.Running())
+    if (load_->Idle() && exportCsv_.Running())
         SetStatus(QStringLiteral("Exporting to CSV, ") + QString::number(exportCsv_.Percent()) +
                   QStringLiteral("% complete."));
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -11,7 +11,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace korvalen {
+namespace korvalen::report {
 
 SelectFrame::SelectFrame(Context context, QWidget *parent)
     : QWidget(parent)
@@ -47,7 +47,7 @@ SelectFrame::SelectFrame(Context context, QWidget *parent)
     grid->addWidget(lblChan_[9], 3, 0);
     auto *types = new QHBoxLayout;
     for (int t = 0; t < 5; ++t) {
-        optData_[static_cast<size_t>(t)] = new QRadioButton(report::UnitOfDataType(t), this);
+        optData_[static_cast<size_t>(t)] = new QRadioButton(UnitOfDataType(t), this);
         types->addWidget(optData_[static_cast<size_t>(t)]);
         connect(optData_[static_cast<size_t>(t)], &QRadioButton::toggled, this,
                 [this, t](bool checked) {
@@ -85,7 +85,7 @@ void SelectFrame::ShowRules()
     FlagGuard guard(guard_);
     const bool sensors = rules_.ChosenType == TypeTemperature;
     for (int i = 0; i < MaxChannels; ++i) {
-        const report::SelectorBox &b = rules_.Boxes[static_cast<size_t>(i)];
+        const SelectorBox &b = rules_.Boxes[static_cast<size_t>(i)];
         QCheckBox *box = chkChan_[static_cast<size_t>(i)];
         QLabel *head = lblChan_[static_cast<size_t>(i)];
         box->setVisible(b.Visible);
@@ -127,8 +127,8 @@ void SelectFrame::BoxToggled(int index, bool checked)
 void SelectFrame::Apply()
 {
     const int points = context_.NumPoints ? context_.NumPoints() : 0;
-    if (rules_.Apply(points) == report::SelectorRules::ApplyResult::Refused) {
-        ShowMessage(context_.Messages, report::TooManyPointsMessage, mb::Exclamation);
+    if (rules_.Apply(points) == SelectorRules::ApplyResult::Refused) {
+        ShowMessage(context_.Messages, TooManyPointsMessage, mb::Exclamation);
         return;
     }
     cmdBtn_[2]->setEnabled(false);
@@ -143,4 +143,4 @@ void SelectFrame::Ok()
     Q_EMIT closeRequested();
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

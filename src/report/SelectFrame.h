@@ -17,7 +17,7 @@ class QLabel;
 class QPushButton;
 class QRadioButton;
 
-namespace korvalen {
+namespace korvalen::report {
 
 class SelectFrame : public QWidget
 {
@@ -55,7 +55,7 @@ private:
     void Ok();
 
     Context context_;
-    report::SelectorRules rules_;
+    SelectorRules rules_;
     bool guard_ = false; // the frame itself is setting the controls
     std::array<QLabel *, 10> lblChan_{};
     std::array<QCheckBox *, MaxChannels> chkChan_{};
@@ -63,4 +63,4 @@ private:
     std::array<QPushButton *, 3> cmdBtn_{};
 };
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -6,7 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-namespace korvalen {
+namespace korvalen::report {
 
 namespace {
 
@@ -118,4 +118,4 @@ void frmCommon::Timer1Tick()
         Label1_->setText(NextIndicator(Label1_->text()));
 }
 
-} // namespace korvalen
+} // namespace korvalen::report

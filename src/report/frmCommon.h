@@ -11,7 +11,7 @@
 class QLabel;
 class QTimer;
 
-namespace korvalen {
+namespace korvalen::report {
 
 enum class CommonMode {
     Busy = 0,
@@ -59,4 +59,4 @@ private:
     QTimer *Timer1_ = nullptr;
 };
 
-} // namespace korvalen
+} // namespace korvalen::report

@@ -118,7 +118,8 @@ void SettingsStore::ReadProject(const ProfileSnapshot &file, ProjectInfo &projec
             .value_or(QString());
     // The shared folder may be another user's: with a per-user store it is a first default only.
     if (userFolder_.Read)
-        project.MeasurementFolder = StartingMeasurementFolder(userFolder_.Read(), shared, dataDir);
+        project.MeasurementFolder =
+            measure::StartingMeasurementFolder(userFolder_.Read(), shared, dataDir);
     else
         project.MeasurementFolder = shared.isEmpty() ? dataDir : shared;
 }

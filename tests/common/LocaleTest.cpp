@@ -127,17 +127,17 @@ TEST_F(CommaLocale, ARecordAndItsHeadKeepThePoint)
     cal.CalibStandards = {0.5f, 5.0f};
     cal.CalibMilliVolts = {10.5f, 38.25f};
     cal.CalibSlopes = {27.8f};
-    HeadFlags flags;
-    const QByteArray head = HeadLines(model, 4, Now, flags);
+    measure::HeadFlags flags;
+    const QByteArray head = measure::HeadLines(model, 4, Now, flags);
     for (const char *number : {"\t0.5 ", "\t10.5 ", "\t38.25 ", "\t27.8 "})
         EXPECT_TRUE(head.contains(number)) << number << " in\n" << head.toStdString();
 
-    ReadingGrid grid;
+    measure::ReadingGrid grid;
     grid[0] = {FormatMilliVolts(-23.4f), FormatPh(7.0f), FormatPpm(40.078f),
                FormatMolPerLitre(0.001f), FormatTemperature(24.9f)};
     TestDir dir;
     const QString path = dir.File(QStringLiteral("run.4ch"));
-    SaveMeasure(path, 1, QString(), grid, 4, HeadFlags{true, true}, Now);
+    measure::SaveMeasure(path, 1, QString(), grid, 4, measure::HeadFlags{true, true}, Now);
     const QByteArray record = TestDir::ReadBytes(path);
     for (const char *number : {"\t-23.4 ", "\t7.00 ", "\t40.1 ", "\t1.00E-03 ", "\t24.9 "})
         EXPECT_TRUE(record.contains(number)) << number << " in\n" << record.toStdString();

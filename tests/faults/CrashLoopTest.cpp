@@ -162,11 +162,11 @@ class FlushThenRecovery : public testing::TestWithParam<FlushCase>
 QByteArray Records(int from, int to)
 {
     static const QList<QByteArray> blocks = [] {
-        HeadFlags flags{true, true};
+        measure::HeadFlags flags{true, true};
         QList<QByteArray> made;
         for (int n = 1; n <= 600; ++n)
-            made.append(RecordBlock(n, QStringLiteral("r%1").arg(n), CaAndPhGrid(), 4, flags,
-                                    FixedNow.addSecs(n)));
+            made.append(measure::RecordBlock(n, QStringLiteral("r%1").arg(n), CaAndPhGrid(), 4,
+                                             flags, FixedNow.addSecs(n)));
         return made;
     }();
     QByteArray bytes;
@@ -178,8 +178,8 @@ QByteArray Records(int from, int to)
 QByteArray Head()
 {
     static const QByteArray head = [] {
-        HeadFlags flags;
-        return HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+        measure::HeadFlags flags;
+        return measure::HeadLines(CaAndPhModel(), 4, FixedNow, flags);
     }();
     return head;
 }

@@ -94,9 +94,9 @@ void NewSettings(Model &m, const QString &dataFolder)
     m.Calibrations[3] = Calibration("", {}, {}, {});
 }
 
-ReadingGrid Grid()
+measure::ReadingGrid Grid()
 {
-    ReadingGrid grid;
+    measure::ReadingGrid grid;
     grid[0] = {QStringLiteral("-23.4"), QStringLiteral("N/A"), QStringLiteral("40.1"),
                QStringLiteral("1.00E-03"), QStringLiteral("24.9")};
     grid[1] = {QStringLiteral("171.3"), QStringLiteral("7.00"), QStringLiteral("N/A"),
@@ -117,7 +117,8 @@ void Tell(TestRun &state, const QString &message, int icon = mb::Exclamation)
 void Start(TestRun &state, const Scenario &scenario, bool makeTempFile)
 {
     state.Settings = std::make_unique<SettingsStore>(scenario.SettingsFile());
-    const QString dataDir = GetDataDir(scenario.ProgramFolder(), scenario.DocumentsFolder());
+    const QString dataDir =
+        measure::GetDataDir(scenario.ProgramFolder(), scenario.DocumentsFolder());
     Tell(state, state.Settings->LoadSettings(state.Data, state.Config.ChannelCount, dataDir,
                                              state.Time.Now()));
     for (const RecoveredRecording &r : RecoverUnflushed(scenario.RecordingFolder()))
@@ -204,14 +205,14 @@ void Scenario::FirstRun(ScenarioOutcome &outcome) const
     state.Averaging.AveragingReady = true;
 
     Recorder recorder(state.Acquisition(), {});
-    const ReadingGrid grid = Grid();
+    const measure::ReadingGrid grid = Grid();
     const auto record = [&](int n, const auto &click) {
         clock.Advance(1);
         const int32_t before = recorder.RecordCount;
         const QString comment = QStringLiteral("r%1").arg(n);
         click(comment);
         const QByteArray block =
-            RecordBlock(before + 1, comment, grid, 4, state.Recording.Head, clock.Now());
+            measure::RecordBlock(before + 1, comment, grid, 4, state.Recording.Head, clock.Now());
         if (recorder.RecordCount > before)
             outcome.CountedRecords += block;
         else if (outcome.Unconfirmed.isEmpty())

@@ -28,7 +28,7 @@ TEST_F(DataDir, IsCreatedBesideTheProgramAndEntered)
 {
     for (const QString &program :
          {dir_.File(QStringLiteral("app")), dir_.File(QStringLiteral("app")) + '/'}) {
-        const QString data = GetDataDir(program, dir_.File(QStringLiteral("docs")));
+        const QString data = measure::GetDataDir(program, dir_.File(QStringLiteral("docs")));
         EXPECT_EQ(data, dir_.File(QStringLiteral("app/Data")));
         EXPECT_TRUE(QFileInfo(data).isDir());
         EXPECT_EQ(QDir::currentPath(), QFileInfo(data).canonicalFilePath());
@@ -41,8 +41,8 @@ TEST_F(DataDir, FallsBackToTheDocumentsWhenTheProgramFolderCannotHoldIt)
     // A program "folder" below a regular file can never be created.
     const QString file = dir_.File(QStringLiteral("plain"));
     TestDir::WriteBytes(file, "x");
-    const QString data =
-        GetDataDir(JoinPath(file, QStringLiteral("app")), dir_.File(QStringLiteral("docs")));
+    const QString data = measure::GetDataDir(JoinPath(file, QStringLiteral("app")),
+                                             dir_.File(QStringLiteral("docs")));
     EXPECT_EQ(data, dir_.File(QStringLiteral("docs/Data")));
     EXPECT_TRUE(QFileInfo(data).isDir());
     EXPECT_EQ(QDir::currentPath(), QFileInfo(data).canonicalFilePath());
@@ -70,7 +70,7 @@ TEST_F(DataDir, TheStartingFolderIsTheUsersOwnElseAUsableSharedOne)
         {QString(), JoinPath(file, QStringLiteral("below")), data},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(StartingMeasurementFolder(c.own, c.shared, data), c.expected)
+        EXPECT_EQ(measure::StartingMeasurementFolder(c.own, c.shared, data), c.expected)
             << c.own.toStdString() << " / " << c.shared.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir_.File(QStringLiteral("gone"))));
     EXPECT_FALSE(QFileInfo::exists(own));
@@ -98,7 +98,7 @@ TEST_P(Presets, FollowTheVariantAndTheAction)
     const PresetCase &p = GetParam();
     FakeMessages messages;
     QString folder = QStringLiteral("/data/old");
-    ChooseDataFile(messages, p.Channels, p.Save, folder);
+    measure::ChooseDataFile(messages, p.Channels, p.Save, folder);
 
     ASSERT_EQ(messages.Dialogs.size(), 1);
     const FileDialogRequest &r = messages.Dialogs.first();
@@ -142,7 +142,8 @@ TEST_P(Answers, GiveTheFullNameAndMoveTheFolder)
     FakeMessages messages;
     messages.FileAnswers.push_back(QString::fromUtf8(p.Answer));
     QString folder = QStringLiteral("/data/old");
-    EXPECT_EQ(ChooseDataFile(messages, p.Channels, true, folder), QString::fromUtf8(p.Chosen));
+    EXPECT_EQ(measure::ChooseDataFile(messages, p.Channels, true, folder),
+              QString::fromUtf8(p.Chosen));
     EXPECT_EQ(folder, QString::fromUtf8(p.FolderAfter));
 }
 

@@ -40,14 +40,14 @@ protected:
 TEST_F(FullDisk, SaveMeasureThrowsAndLeavesEveryEarlierRecordWhole)
 {
     const QString path = OnDisk(QStringLiteral("run1.4ch"));
-    HeadFlags flags;
-    CreateHeadLines(path, CaAndPhModel(), 4, FixedNow, flags);
+    measure::HeadFlags flags;
+    measure::CreateHeadLines(path, CaAndPhModel(), 4, FixedNow, flags);
     QByteArray written = TestDir::ReadBytes(path);
 
     QString error;
     for (int n = 1; n < 1000 && error.isEmpty(); ++n) {
         try {
-            written += SaveMeasure(path, n, QString(), CaAndPhGrid(), 4, flags, FixedNow);
+            written += measure::SaveMeasure(path, n, QString(), CaAndPhGrid(), 4, flags, FixedNow);
         } catch (const RunError &e) {
             error = e.Text();
         }
@@ -56,7 +56,8 @@ TEST_F(FullDisk, SaveMeasureThrowsAndLeavesEveryEarlierRecordWhole)
     EXPECT_TRUE(error.contains(path)) << error.toStdString();
     EXPECT_TRUE(error.contains(QStringLiteral("No space left on device"))) << error.toStdString();
     EXPECT_EQ(TestDir::ReadBytes(path), written); // no torn record at the end
-    EXPECT_THROW(SaveMeasure(path, 999, QString(), CaAndPhGrid(), 4, flags, FixedNow), RunError);
+    EXPECT_THROW(measure::SaveMeasure(path, 999, QString(), CaAndPhGrid(), 4, flags, FixedNow),
+                 RunError);
     EXPECT_EQ(TestDir::ReadBytes(path), written);
 }
 
@@ -66,9 +67,9 @@ TEST_F(FullDisk, FlushKeepsTheTemporaryFileWhenTheMeasurementFileCannotTakeIt)
     TestDir::WriteBytes(data, "HEAD\r\n");
     const QString temp = dir_.File(QStringLiteral("4chAbc123.tmp"));
     QByteArray records;
-    HeadFlags flags{true, true};
+    measure::HeadFlags flags{true, true};
     for (int n = 1; records.size() < 128 * 1024; ++n)
-        records += RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow);
+        records += measure::RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow);
     TestDir::WriteBytes(temp, records);
 
     EXPECT_FALSE(FlushTempFile(temp, data));
@@ -83,8 +84,8 @@ TEST_F(FullDisk, CreateHeadLinesThrowsAndLeavesNoHalfHead)
     Model m = CaAndPhModel();
     m.Project.ProjectName = QString(6000, QLatin1Char('P'));
     const QString path = OnDisk(QStringLiteral("t.tmp"));
-    HeadFlags flags;
-    EXPECT_THROW(CreateHeadLines(path, m, 8, FixedNow, flags), RunError);
+    measure::HeadFlags flags;
+    EXPECT_THROW(measure::CreateHeadLines(path, m, 8, FixedNow, flags), RunError);
     EXPECT_TRUE(QFileInfo::exists(path));
     EXPECT_EQ(QFileInfo(path).size(), 0);
 }
@@ -128,13 +129,14 @@ INSTANTIATE_TEST_SUITE_P(
     Writers, VanishedFolder,
     testing::Values(VanishedCase{"SaveMeasure",
                                  [](const QString &path) {
-                                     SaveMeasure(path, 1, QString(), CaAndPhGrid(), 4, HeadFlags{},
-                                                 FixedNow);
+                                     measure::SaveMeasure(path, 1, QString(), CaAndPhGrid(), 4,
+                                                          measure::HeadFlags{}, FixedNow);
                                  }},
                     VanishedCase{"CreateHeadLines",
                                  [](const QString &path) {
-                                     HeadFlags flags;
-                                     CreateHeadLines(path, CaAndPhModel(), 4, FixedNow, flags);
+                                     measure::HeadFlags flags;
+                                     measure::CreateHeadLines(path, CaAndPhModel(), 4, FixedNow,
+                                                              flags);
                                  }}),
     [](const testing::TestParamInfo<VanishedCase> &info) { return info.param.Name; });
 

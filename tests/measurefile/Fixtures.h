@@ -45,9 +45,9 @@ inline Model CaAndPhModel()
 }
 
 // The grid the acquisition page shows for CaAndPhModel: channels 3 and 4 have no mV text.
-inline ReadingGrid CaAndPhGrid()
+inline measure::ReadingGrid CaAndPhGrid()
 {
-    ReadingGrid grid;
+    measure::ReadingGrid grid;
     grid[0] = {QStringLiteral("-23.4"), QStringLiteral("N/A"), QStringLiteral("40.1"),
                QStringLiteral("1.00E-03"), QStringLiteral("24.9")};
     grid[1] = {QStringLiteral("171.3"), QStringLiteral("7.00"), QStringLiteral("N/A"),

@@ -16,10 +16,10 @@ using test::FixedNow;
 
 const QByteArray Dashes = QByteArray(150, '-') + "\r\n";
 
-QStringList HeadText(const Model &model, int channels, HeadFlags *flagsOut = nullptr)
+QStringList HeadText(const Model &model, int channels, measure::HeadFlags *flagsOut = nullptr)
 {
-    HeadFlags flags;
-    const QByteArray bytes = HeadLines(model, channels, FixedNow, flags);
+    measure::HeadFlags flags;
+    const QByteArray bytes = measure::HeadLines(model, channels, FixedNow, flags);
     if (flagsOut)
         *flagsOut = flags;
     QStringList lines = FromCp1252(bytes).split(QStringLiteral("\r\n"));
@@ -40,8 +40,8 @@ QStringList Row(const QStringList &lines, const QString &label)
 
 TEST(HeadLines, FourChannelHeadIsByteExact)
 {
-    HeadFlags flags;
-    const QByteArray head = HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+    measure::HeadFlags flags;
+    const QByteArray head = measure::HeadLines(CaAndPhModel(), 4, FixedNow, flags);
 
     const QByteArray expected =
         Dashes +
@@ -149,7 +149,7 @@ TEST_P(ShortForm, OneSlopesLineWithEightNa)
     Model m;
     m.Electrodes[1].ElectrodeType = QString::fromLatin1(GetParam().SecondType);
     m.Calibrations[1].CalibPointCount = 2; // a calibrated Redox channel still has no rows
-    HeadFlags flags;
+    measure::HeadFlags flags;
     const QStringList lines = HeadText(m, GetParam().Channels, &flags);
 
     ASSERT_EQ(lines.size(), 12);
@@ -199,10 +199,11 @@ TEST(HeadLines, CreateHeadLinesReplacesTheFileContents)
     test::TestDir dir;
     const QString path = dir.File(QStringLiteral("t.tmp"));
     test::TestDir::WriteBytes(path, QByteArray(5000, 'x'));
-    HeadFlags flags;
-    CreateHeadLines(path, CaAndPhModel(), 4, FixedNow, flags);
-    HeadFlags again;
-    EXPECT_EQ(test::TestDir::ReadBytes(path), HeadLines(CaAndPhModel(), 4, FixedNow, again));
+    measure::HeadFlags flags;
+    measure::CreateHeadLines(path, CaAndPhModel(), 4, FixedNow, flags);
+    measure::HeadFlags again;
+    EXPECT_EQ(test::TestDir::ReadBytes(path),
+              measure::HeadLines(CaAndPhModel(), 4, FixedNow, again));
     EXPECT_TRUE(flags.HeadHasConc);
 }
 

@@ -24,14 +24,14 @@ TEST(RecordBlock, ThreeRecordsAppendToAByteExactFile)
 {
     TestDir dir;
     const QString path = dir.File(QStringLiteral("run1.4ch"));
-    const HeadFlags flags{true, true};
-    const ReadingGrid grid = CaAndPhGrid();
+    const measure::HeadFlags flags{true, true};
+    const measure::ReadingGrid grid = CaAndPhGrid();
     const QString comments[] = {QString(), QStringLiteral("tab\there"),
                                 QStringLiteral("St\u00e4ndig 5 \u00b0C")};
     QByteArray returned;
     for (int n = 1; n <= 3; ++n)
-        returned +=
-            SaveMeasure(path, n, comments[n - 1], grid, 4, flags, FixedNow.addSecs(10 * (n - 1)));
+        returned += measure::SaveMeasure(path, n, comments[n - 1], grid, 4, flags,
+                                         FixedNow.addSecs(10 * (n - 1)));
 
     const QByteArray values =
         "mV             \t-23.4       \t171.3       \tNA          \tNA          \r\n"
@@ -77,16 +77,16 @@ TEST_P(ValueLines, FollowTheTypesOfTheHead)
 {
     Model m;
     m.Electrodes[2].ElectrodeType = QString::fromLatin1(GetParam().Type);
-    HeadFlags flags{true, true};
-    HeadLines(m, 4, FixedNow, flags);
+    measure::HeadFlags flags{true, true};
+    measure::HeadLines(m, 4, FixedNow, flags);
     EXPECT_EQ(flags.HeadHasPH, GetParam().HasPH);
     EXPECT_EQ(flags.HeadHasConc, GetParam().HasConc);
 
-    ReadingGrid grid;
+    measure::ReadingGrid grid;
     grid[2] = {QStringLiteral("1.0"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"),
                QStringLiteral("5")};
     const QStringList lines =
-        FromCp1252(RecordBlock(1, QString(), grid, 4, flags, FixedNow)).split("\r\n");
+        FromCp1252(measure::RecordBlock(1, QString(), grid, 4, flags, FixedNow)).split("\r\n");
     QStringList labels;
     for (qsizetype i = 2; i < lines.size() - 2; ++i)
         labels << lines.at(i).left(LabelWidth).trimmed();
@@ -104,14 +104,14 @@ TEST(RecordBlock, PhOnlyFileKeepsTheGridsNaInItsConcentrationLines)
 {
     Model m;
     m.Electrodes[0].ElectrodeType = QStringLiteral("H (pH)");
-    HeadFlags flags;
-    HeadLines(m, 4, FixedNow, flags);
-    ReadingGrid grid;
+    measure::HeadFlags flags;
+    measure::HeadLines(m, 4, FixedNow, flags);
+    measure::ReadingGrid grid;
     grid[0] = {QStringLiteral("171.3"), QStringLiteral("7.00"), QStringLiteral("N/A"),
                QStringLiteral("N/A"), QStringLiteral("N/A")};
 
     const QStringList lines =
-        FromCp1252(RecordBlock(4, QString(), grid, 4, flags, FixedNow)).split("\r\n");
+        FromCp1252(measure::RecordBlock(4, QString(), grid, 4, flags, FixedNow)).split("\r\n");
     const QStringList empty = {QStringLiteral("NA"), QStringLiteral("NA"), QStringLiteral("NA")};
     EXPECT_EQ(LineFields(lines.at(3)), QStringList{QStringLiteral("7.00")} + empty);
     EXPECT_EQ(LineFields(lines.at(4)), QStringList{QStringLiteral("N/A")} + empty);
@@ -120,10 +120,11 @@ TEST(RecordBlock, PhOnlyFileKeepsTheGridsNaInItsConcentrationLines)
 
 TEST(RecordBlock, EightChannelRecordCarriesEightFields)
 {
-    ReadingGrid grid = CaAndPhGrid();
+    measure::ReadingGrid grid = CaAndPhGrid();
     grid[7] = {QStringLiteral("-0.5"), {}, {}, {}, QStringLiteral("25.0")};
     const QStringList lines =
-        FromCp1252(RecordBlock(1, QString(), grid, 8, HeadFlags{}, FixedNow)).split("\r\n");
+        FromCp1252(measure::RecordBlock(1, QString(), grid, 8, measure::HeadFlags{}, FixedNow))
+            .split("\r\n");
     EXPECT_EQ(LineFields(lines.at(2)).size(), 8);
     EXPECT_EQ(LineFields(lines.at(2)).last(), QStringLiteral("-0.5"));
     EXPECT_EQ(LineFields(lines.at(3)).last(), QStringLiteral("25.0"));
@@ -133,9 +134,9 @@ TEST(RecordBlock, EightChannelRecordCarriesEightFields)
 // keep them in step.
 TEST(MeasureFormat, ReadersFindWhatTheWritersWrote)
 {
-    HeadFlags flags;
-    QByteArray bytes = HeadLines(CaAndPhModel(), 4, FixedNow, flags);
-    bytes += RecordBlock(7, QStringLiteral("a\tb"), CaAndPhGrid(), 4, flags, FixedNow);
+    measure::HeadFlags flags;
+    QByteArray bytes = measure::HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+    bytes += measure::RecordBlock(7, QStringLiteral("a\tb"), CaAndPhGrid(), 4, flags, FixedNow);
     QStringList lines = FromCp1252(bytes).split(QStringLiteral("\r\n"));
     lines.removeLast();
 

@@ -27,20 +27,20 @@ using test::TestDir;
 // What a run writes into its temporary file for a new measurement file with `records` records.
 QByteArray Recording(int records)
 {
-    HeadFlags flags;
-    QByteArray bytes = HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+    measure::HeadFlags flags;
+    QByteArray bytes = measure::HeadLines(CaAndPhModel(), 4, FixedNow, flags);
     for (int n = 1; n <= records; ++n)
-        bytes += RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow.addSecs(n));
+        bytes += measure::RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow.addSecs(n));
     return bytes;
 }
 
 // Records `from` to `to` alone, as a temporary file holds them after the first flush.
 QByteArray Records(int from, int to)
 {
-    HeadFlags flags{true, true};
+    measure::HeadFlags flags{true, true};
     QByteArray bytes;
     for (int n = from; n <= to; ++n)
-        bytes += RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow.addSecs(n));
+        bytes += measure::RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow.addSecs(n));
     return bytes;
 }
 
@@ -54,11 +54,11 @@ void RecordAndDie(const QString &folder, const QString &data, int records)
         try {
             auto *temp = new TempRecordFile(folder, QStringLiteral("4ch")); // never destroyed
             temp->SetTarget(data);
-            HeadFlags flags;
-            CreateHeadLines(temp->Path(), CaAndPhModel(), 4, FixedNow, flags);
+            measure::HeadFlags flags;
+            measure::CreateHeadLines(temp->Path(), CaAndPhModel(), 4, FixedNow, flags);
             for (int n = 1; n <= records; ++n)
-                SaveMeasure(temp->Path(), n, QString(), CaAndPhGrid(), 4, flags,
-                            FixedNow.addSecs(n));
+                measure::SaveMeasure(temp->Path(), n, QString(), CaAndPhGrid(), 4, flags,
+                                     FixedNow.addSecs(n));
         } catch (...) {
             ::_exit(2);
         }
@@ -116,9 +116,10 @@ TEST(RecoverUnflushed, KeptRecordsComeBeforeTheLaterOnesOfTheSameRecording)
         TestDir::WriteBytes(temp->Path(), Recording(2));
         if (temp->Flush(data).Added)
             ::_exit(2);
-        HeadFlags flags;
-        HeadLines(CaAndPhModel(), 4, FixedNow, flags);
-        SaveMeasure(temp->Path(), 3, QString(), CaAndPhGrid(), 4, flags, FixedNow.addSecs(3));
+        measure::HeadFlags flags;
+        measure::HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+        measure::SaveMeasure(temp->Path(), 3, QString(), CaAndPhGrid(), 4, flags,
+                             FixedNow.addSecs(3));
         ::raise(SIGKILL);
         ::_exit(3);
     }
@@ -304,10 +305,10 @@ INSTANTIATE_TEST_SUITE_P(
 // fit comfortably in memory twice); returns the SHA-1 of all its bytes.
 QByteArray WriteRecording(const QString &path, int records)
 {
-    HeadFlags flags;
-    const QByteArray head = HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+    measure::HeadFlags flags;
+    const QByteArray head = measure::HeadLines(CaAndPhModel(), 4, FixedNow, flags);
     // Every block differs from the others by its number; the rest of it may stay the same.
-    const QByteArray first = RecordBlock(1, QString(), CaAndPhGrid(), 4, flags, FixedNow);
+    const QByteArray first = measure::RecordBlock(1, QString(), CaAndPhGrid(), 4, flags, FixedNow);
     const QByteArray rest = first.mid(first.indexOf('\t'));
     QFile out(path);
     EXPECT_TRUE(out.open(QIODevice::WriteOnly));

@@ -57,9 +57,9 @@ TEST(TempRecordFile, CleansUpAfterAFlushedRecording)
         temp.SetTarget(data);
         EXPECT_EQ(TestDir::ReadBytes(TempRecordFile::NotePathOf(temp.Path())),
                   data.toUtf8() + '\n');
-        HeadFlags flags;
-        CreateHeadLines(temp.Path(), CaAndPhModel(), 4, FixedNow, flags);
-        SaveMeasure(temp.Path(), 1, QString(), CaAndPhGrid(), 4, flags, FixedNow);
+        measure::HeadFlags flags;
+        measure::CreateHeadLines(temp.Path(), CaAndPhModel(), 4, FixedNow, flags);
+        measure::SaveMeasure(temp.Path(), 1, QString(), CaAndPhGrid(), 4, flags, FixedNow);
         EXPECT_TRUE(FlushTempFile(temp.Path(), data));
     }
     EXPECT_EQ(TestDir::EntryNames(folder, QDir::Files), QStringList());
@@ -77,10 +77,10 @@ TEST(TempRecordFile, UnflushedRecordsOutliveTheRunAndAreRecoveredAtTheNextStart)
     {
         TempRecordFile temp(folder, QStringLiteral("4ch"));
         temp.SetTarget(data);
-        HeadFlags flags;
-        CreateHeadLines(temp.Path(), CaAndPhModel(), 4, FixedNow, flags);
-        SaveMeasure(temp.Path(), 1, QString(), CaAndPhGrid(), 4, flags, FixedNow);
-        SaveMeasure(temp.Path(), 2, QString(), CaAndPhGrid(), 4, flags, FixedNow);
+        measure::HeadFlags flags;
+        measure::CreateHeadLines(temp.Path(), CaAndPhModel(), 4, FixedNow, flags);
+        measure::SaveMeasure(temp.Path(), 1, QString(), CaAndPhGrid(), 4, flags, FixedNow);
+        measure::SaveMeasure(temp.Path(), 2, QString(), CaAndPhGrid(), 4, flags, FixedNow);
         unflushed = TestDir::ReadBytes(temp.Path());
     }
     EXPECT_EQ(TestDir::EntryNames(folder, QDir::Files).size(),
@@ -209,10 +209,10 @@ TEST(TempRecordFile, PieceOfAFailedFlushThatStayedIsTakenOutBeforeTheRecordsGoIn
     TestDir::WriteBytes(data, head);
     TempRecordFile temp(dir.File(QStringLiteral("rec")), QStringLiteral("4ch"));
     temp.SetTarget(data);
-    HeadFlags flags{true, true};
+    measure::HeadFlags flags{true, true};
     QByteArray records;
     for (int n = 1; records.size() <= 1 << 16; ++n)
-        records += RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow);
+        records += measure::RecordBlock(n, QString(), CaAndPhGrid(), 4, flags, FixedNow);
     TestDir::WriteBytes(temp.Path(), records);
 
     FlushResult failed;

@@ -206,7 +206,7 @@ TEST(GraphFill, AFieldWithoutANumberBreaksItsSetsLineInsteadOfReadingZero)
     for (const char *text : {"NA", "N/A", "Error"}) {
         for (const bool live : {false, true}) {
             SCOPED_TRACE(std::string(text) + (live ? " live" : " loaded"));
-            const test::GridEdit edit = [text](int record, ReadingGrid &grid) {
+            const test::GridEdit edit = [text](int record, measure::ReadingGrid &grid) {
                 if (record == 5)
                     grid[0].MilliVolts = QString::fromLatin1(text);
             };

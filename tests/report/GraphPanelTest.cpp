@@ -36,10 +36,10 @@ TEST(GraphPanel, ARefillReachesTheSeriesWithoutThePointsThatHaveNoValue)
 {
     ReportState state = LoadedState(MixedChannels(), 4, 7);
     test::FakeMessages messages;
-    GraphPanel panel(state, 4, messages);
+    report::GraphPanel panel(state, 4, messages);
     panel.InitGraphDraw(QStringLiteral("Soil"));
 
-    GraphChart *chart = panel.Chart();
+    report::GraphChart *chart = panel.Chart();
     EXPECT_EQ(chart->chart()->title(), QStringLiteral("4-Channel Korvalen - Soil Report: Graphic"));
     EXPECT_EQ(chart->AxisY()->titleText(), QStringLiteral("mV"));
     EXPECT_EQ(chart->Points()->Title(), QStringLiteral("Record Point"));
@@ -78,18 +78,19 @@ TEST(GraphPanel, ARefillReachesTheSeriesWithoutThePointsThatHaveNoValue)
 // a click in the break says the record has no value.
 TEST(GraphPanel, ARecordWithoutAValueBreaksTheLineAndAClickThereSaysSo)
 {
-    ReportState state = LoadedState(MixedChannels(), 4, 20, {}, [](int record, ReadingGrid &grid) {
-        if (record == 5)
-            grid[0].MilliVolts = QStringLiteral("Error");
-    });
+    ReportState state =
+        LoadedState(MixedChannels(), 4, 20, {}, [](int record, measure::ReadingGrid &grid) {
+            if (record == 5)
+                grid[0].MilliVolts = QStringLiteral("Error");
+        });
     test::FakeMessages messages;
-    GraphPanel panel(state, 4, messages);
+    report::GraphPanel panel(state, 4, messages);
     panel.resize(640, 400);
     panel.show();
     panel.InitGraphDraw(QString());
     QApplication::processEvents();
 
-    GraphChart *chart = panel.Chart();
+    report::GraphChart *chart = panel.Chart();
     const QList<QList<QPointF>> runs = chart->Runs(1);
     ASSERT_EQ(runs.size(), 2);
     EXPECT_EQ(runs[0].size(), 4);
@@ -142,7 +143,7 @@ TEST(GraphPanel, EachChannelAndSensorKeepsItsColourOnTheScreenAndInPrint)
         SCOPED_TRACE(c.name);
         ReportState state = LoadedState(MixedChannels(), 4, 60);
         test::FakeMessages messages;
-        GraphPanel panel(state, 4, messages);
+        report::GraphPanel panel(state, 4, messages);
         panel.InitGraphDraw(QString());
         c.choose(state);
         panel.RedrawGraph();
@@ -158,12 +159,12 @@ TEST(GraphPanel, EachChannelAndSensorKeepsItsColourOnTheScreenAndInPrint)
             for (int x = 0; x < page.width(); ++x) {
                 for (int n = 1; n <= 8; ++n)
                     printed[static_cast<size_t>(n)] +=
-                        page.pixel(x, y) == GraphChart::ColourOf(n).rgb() ? 1 : 0;
+                        page.pixel(x, y) == report::GraphChart::ColourOf(n).rgb() ? 1 : 0;
             }
         }
         for (size_t s = 0; s < c.sets.size(); ++s) {
             QLineSeries *series = panel.Chart()->Series(static_cast<int>(s) + 1);
-            const QColor colour = GraphChart::ColourOf(c.sets[s].second);
+            const QColor colour = report::GraphChart::ColourOf(c.sets[s].second);
             EXPECT_EQ(series->name(), c.sets[s].first);
             EXPECT_EQ(series->pen().color(), colour) << s;
             EXPECT_EQ(panel.Chart()->chart()->legend()->markers(series).first()->brush().color(),
@@ -217,24 +218,25 @@ TEST(GraphPanel, ARefillLeavesNoGhostOfTheLinesBefore)
     const struct
     {
         const char *name;
-        std::function<void(ReportState &, GraphPanel &)> change;
+        std::function<void(ReportState &, report::GraphPanel &)> change;
     } cases[] = {
         {"scroll",
-         [](ReportState &, GraphPanel &panel) {
+         [](ReportState &, report::GraphPanel &panel) {
              for (int i = 0; i < 3; ++i) {
                  panel.HScroll()->triggerAction(QScrollBar::SliderPageStepAdd);
                  OnScreen(panel.Chart());
              }
          }},
-        {"page change", [](ReportState &, GraphPanel &panel) { panel.GraphPageChanged(1); }},
+        {"page change",
+         [](ReportState &, report::GraphPanel &panel) { panel.GraphPageChanged(1); }},
         {"channel unticked",
-         [](ReportState &state, GraphPanel &panel) {
+         [](ReportState &state, report::GraphPanel &panel) {
              state.ChanSelected[2] = false;
              panel.RedrawGraph();
          }},
     };
     // Channel 3 reads the same in every record: a flat line, whose every marker stood out.
-    const test::GridEdit flat = [](int, ReadingGrid &grid) {
+    const test::GridEdit flat = [](int, measure::ReadingGrid &grid) {
         grid[2].MilliVolts = QStringLiteral("3112.5");
     };
     for (const auto &c : cases) {
@@ -244,7 +246,7 @@ TEST(GraphPanel, ARefillLeavesNoGhostOfTheLinesBefore)
         for (int r = 121; r <= 170; ++r)
             test::AppendBlock(state, test::BlockOf(MixedChannels(), 4, r, {}, flat));
         test::FakeMessages messages;
-        GraphPanel panel(state, 4, messages);
+        report::GraphPanel panel(state, 4, messages);
         panel.resize(640, 400);
         panel.InitGraphDraw(QString());
         panel.show();
@@ -253,7 +255,7 @@ TEST(GraphPanel, ARefillLeavesNoGhostOfTheLinesBefore)
         c.change(state, panel);
         const QImage shown = OnScreen(panel.Chart());
 
-        GraphChart fresh;
+        report::GraphChart fresh;
         fresh.resize(panel.Chart()->size());
         fresh.Draw(panel.Graph().Model());
         fresh.show();
@@ -266,7 +268,7 @@ TEST(GraphPanel, TheScrollBarMovesTheRecordsAndTheCaption)
 {
     ReportState state = LoadedState(MixedChannels(), 4, 120);
     test::FakeMessages messages;
-    GraphPanel panel(state, 4, messages);
+    report::GraphPanel panel(state, 4, messages);
     QString caption;
     panel.SetHooks({[&](const QString &text) { caption = text; }, {}, {}});
     panel.InitGraphDraw(QString());
@@ -309,7 +311,7 @@ TEST(GraphPanel, AClickOnADrawnPointTellsItsChannelRecordAndValue)
     ReportState state = LoadedState(MixedChannels(), 4, 120);
     state.ChanSelected[2] = false;
     test::FakeMessages messages;
-    GraphPanel panel(state, 4, messages);
+    report::GraphPanel panel(state, 4, messages);
     panel.resize(640, 400);
     panel.show();
     panel.InitGraphDraw(QString());

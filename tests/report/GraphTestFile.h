@@ -27,15 +27,15 @@ inline float MilliVoltsOf(int record, int channel)
     return static_cast<float>(record * 10 + channel * 1000);
 }
 
-inline ReadingGrid GridOf(const TestChannels &channels, int record)
+inline measure::ReadingGrid GridOf(const TestChannels &channels, int record)
 {
-    ReadingGrid grid;
+    measure::ReadingGrid grid;
     for (int i = 0; i < 8; ++i) {
         const TestChannel &c = channels[static_cast<size_t>(i)];
         if (c.Kind == ChannelKind::None)
             continue;
         const int n = i + 1;
-        ChannelReadings &r = grid[static_cast<size_t>(i)];
+        measure::ChannelReadings &r = grid[static_cast<size_t>(i)];
         r.MilliVolts = QString::number(MilliVoltsOf(record, n));
         r.PH =
             c.Kind == ChannelKind::PH ? QString::number(record / 100.0 + n) : QStringLiteral("N/A");
@@ -49,9 +49,9 @@ inline ReadingGrid GridOf(const TestChannels &channels, int record)
     return grid;
 }
 
-inline HeadFlags FlagsOf(const TestChannels &channels)
+inline measure::HeadFlags FlagsOf(const TestChannels &channels)
 {
-    HeadFlags flags;
+    measure::HeadFlags flags;
     for (const TestChannel &c : channels) {
         flags.HeadHasPH = flags.HeadHasPH || c.Kind == ChannelKind::PH;
         flags.HeadHasConc =
@@ -61,16 +61,16 @@ inline HeadFlags FlagsOf(const TestChannels &channels)
 }
 
 // Changes the readings of record `record` before its block is written.
-using GridEdit = std::function<void(int record, ReadingGrid &grid)>;
+using GridEdit = std::function<void(int record, measure::ReadingGrid &grid)>;
 
 inline QByteArray BlockOf(const TestChannels &channels, int channelCount, int record,
                           const QString &comment = QString(), const GridEdit &edit = {})
 {
-    ReadingGrid grid = GridOf(channels, record);
+    measure::ReadingGrid grid = GridOf(channels, record);
     if (edit)
         edit(record, grid);
-    return RecordBlock(record, comment, grid, channelCount, FlagsOf(channels),
-                       QDateTime(QDate(2026, 3, 5), QTime(9, 0, 0)));
+    return measure::RecordBlock(record, comment, grid, channelCount, FlagsOf(channels),
+                                QDateTime(QDate(2026, 3, 5), QTime(9, 0, 0)));
 }
 
 // Appends a block's lines to the last page, as the report does while it follows a recording.

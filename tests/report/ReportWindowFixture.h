@@ -55,14 +55,14 @@ protected:
         state->Recording.TempFileName = dir.File(QStringLiteral("4chrec.tmp"));
         state->Recording.SetReaderOpen(true);
 
-        ReportWindowHooks hooks;
+        report::ReportWindowHooks hooks;
         hooks.FlushRecording = [this] {
             ++flushes;
             return flushWorks &&
                    FlushTempFile(state->Recording.TempFileName, state->Recording.DataFileName);
         };
         hooks.Recording = [this] { return recording; };
-        report = std::make_unique<Report>(state->ReportWindow(), std::move(hooks));
+        report = std::make_unique<report::Report>(state->ReportWindow(), std::move(hooks));
         draws.clear();
         // Every refill replaces each series once: the first one stands for the drawing.
         QObject::connect(Series(1), &QXYSeries::pointsReplaced, report.get(), [this] {
@@ -174,7 +174,7 @@ protected:
     FakeMessages messages;
     FakeClock clock;
     std::unique_ptr<TestRun> state;
-    std::unique_ptr<Report> report;
+    std::unique_ptr<report::Report> report;
 
     RecordingStatus recording;
     bool flushWorks = true;

@@ -66,8 +66,8 @@ TEST_F(ReportWindowTest, AfterAGraphPrintTheSelectorCountsTheRecordsFullViewShow
     Make();
     Open(Write(QStringLiteral("run.4ch"), 700));
     const auto select = [this](std::initializer_list<int> boxes) {
-        OnModal<frmCommon>([boxes](frmCommon *window) {
-            SelectFrame *frame = window->fraSelect();
+        OnModal<report::frmCommon>([boxes](report::frmCommon *window) {
+            report::SelectFrame *frame = window->fraSelect();
             for (int i = 0; i < 3; ++i) {
                 const bool wanted = std::find(boxes.begin(), boxes.end(), i) != boxes.end();
                 if (frame->Box(i)->isChecked() != wanted)
@@ -140,7 +140,7 @@ TEST_F(ReportWindowTest, AClickOnAPointOfTheChartTellsItsRecordAndValue)
     Open(Write(QStringLiteral("run.4ch"), 60));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(report.get()));
     QCoreApplication::processEvents();
-    GraphChart *chart = report->Graph()->Chart();
+    report::GraphChart *chart = report->Graph()->Chart();
     const QPoint at = chart->PositionOf(1, 5);
     ASSERT_GE(at.x(), 0);
     messages.Clear();
@@ -157,10 +157,10 @@ TEST_F(ReportWindowTest, TheSelectorInItsWindowAppliesThePhChannelAndRedraws)
     Open(Write(QStringLiteral("run.4ch"), 60));
     draws.clear();
     bool seen = false;
-    OnModal<frmCommon>([&](frmCommon *window) {
+    OnModal<report::frmCommon>([&](report::frmCommon *window) {
         seen = true;
         EXPECT_EQ(window->windowTitle(), QStringLiteral("Select Channels"));
-        SelectFrame *frame = window->fraSelect();
+        report::SelectFrame *frame = window->fraSelect();
         ASSERT_NE(frame, nullptr);
         EXPECT_TRUE(frame->Option(TypeMilliVolts)->isChecked());
         // The file has an ion-selective channel 1 and a pH channel 2.

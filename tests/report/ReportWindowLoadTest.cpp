@@ -45,7 +45,8 @@ TEST_F(ReportWindowTest, OpensWithNoFileAndTheUpdateEntriesTheRecordingAllows)
         QString(15, u' ') + QStringLiteral("\tChan 1      \tChan 2      \tChan 3      \tChan 4")));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(report.get()));
     QCoreApplication::processEvents();
-    EXPECT_EQ(report->frameGeometry().size(), QSize(Report::OuterWidth, Report::OuterHeight));
+    EXPECT_EQ(report->frameGeometry().size(),
+              QSize(report::Report::OuterWidth, report::Report::OuterHeight));
 }
 
 TEST_F(ReportWindowTest, LoadsFilesIntoPagesAndDrawsTheGraphEarlyForLargeOnes)
@@ -125,7 +126,7 @@ TEST_F(ReportWindowTest, EscStopsALoadOfTheRecordedFileAndRecordingGoesOn)
     recorder.LastRecordTime = clock.Now().addSecs(-5);
     recorder.RecordCount = 2000;
     state->Averaging.AveragingReady = true;
-    const ReadingGrid grid{};
+    const measure::ReadingGrid grid{};
     EXPECT_EQ(recorder.ClockTick({}, grid, true), TickOutcome::Skipped);
 
     // Closing is refused while loading.

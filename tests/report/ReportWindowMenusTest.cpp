@@ -259,7 +259,8 @@ TEST_P(ReportContrast, EveryTextReadsInBothModesAndInTheBusyWindow)
         report->TabStrip()->setCurrentIndex(tab);
         EXPECT_THAT(LowContrastTexts(report.get()), ::testing::IsEmpty()) << "tab " << tab;
     }
-    frmCommon busy(CommonMode::Busy, LoadingCaption, LoadingMessage);
+    report::frmCommon busy(report::CommonMode::Busy, report::LoadingCaption,
+                           report::LoadingMessage);
     busy.ShowBusy();
     EXPECT_THAT(LowContrastTexts(&busy), ::testing::IsEmpty());
 }
@@ -271,10 +272,11 @@ TEST(BusyWindow, TurnsItsIndicatorOnTopOfTheOtherWindows)
 {
     const QStringList turns = {"|", "/", "--", "\\", "|"};
     for (int i = 0; i + 1 < turns.size(); ++i)
-        EXPECT_EQ(frmCommon::NextIndicator(turns[i]), turns[i + 1]);
-    EXPECT_EQ(frmCommon::NextIndicator(QStringLiteral("x")), QStringLiteral("x"));
+        EXPECT_EQ(report::frmCommon::NextIndicator(turns[i]), turns[i + 1]);
+    EXPECT_EQ(report::frmCommon::NextIndicator(QStringLiteral("x")), QStringLiteral("x"));
 
-    frmCommon busy(CommonMode::Busy, LoadingCaption, LoadingMessage);
+    report::frmCommon busy(report::CommonMode::Busy, report::LoadingCaption,
+                           report::LoadingMessage);
     busy.ShowBusy();
     EXPECT_TRUE(busy.isVisible());
     EXPECT_TRUE(busy.windowFlags() & Qt::WindowStaysOnTopHint);

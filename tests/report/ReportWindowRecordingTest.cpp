@@ -68,10 +68,10 @@ protected:
     void OpenReport()
     {
         AcquisitionPage *page = Page();
-        ReportWindowHooks reportHooks;
+        report::ReportWindowHooks reportHooks;
         reportHooks.FlushRecording = [this] { return FlushTempFile(state->Acquisition()); };
         reportHooks.Recording = [page] { return page->RecordingStatusNow(); };
-        report = new Report(state->ReportWindow(), std::move(reportHooks));
+        report = new report::Report(state->ReportWindow(), std::move(reportHooks));
         report->show();
     }
 
@@ -135,7 +135,7 @@ protected:
         return lines;
     }
 
-    QPointer<Report> report;
+    QPointer<report::Report> report;
 };
 
 // Regressions: the report read on in the file it had loaded, by its length.

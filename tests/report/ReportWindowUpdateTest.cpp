@@ -25,7 +25,7 @@ protected:
         return recorder;
     }
 
-    ReadingGrid grid{};
+    measure::ReadingGrid grid{};
 };
 
 TEST_F(ReportUpdateTest, UpdateNowAppendsWhatWasFlushedOrSaysThereIsNothingNew)

@@ -36,26 +36,26 @@ struct Host
 {
     Host(int channelCount, int points)
         : state(test::LoadedState(PhOnOneAndThree(), channelCount, 0))
-        , dialog(SelectFrame::Context{state, channelCount, [points] { return points; },
-                                      [this] { ++redraws; }, messages})
+        , dialog(report::SelectFrame::Context{state, channelCount, [points] { return points; },
+                                              [this] { ++redraws; }, messages})
     {
         dialog.show();
     }
-    SelectFrame *frame() { return dialog.fraSelect(); }
+    report::SelectFrame *frame() { return dialog.fraSelect(); }
     void click(QAbstractButton *b) { QTest::mouseClick(b, Qt::LeftButton); }
 
     ReportState state;
     test::FakeMessages messages;
     int redraws = 0;
-    frmCommon dialog;
+    report::frmCommon dialog;
 };
 
 TEST(SelectFrame, ClicksFollowTheRulesAndApplyRedraws)
 {
     Host host(8, 50);
-    SelectFrame *f = host.frame();
+    report::SelectFrame *f = host.frame();
     EXPECT_EQ(host.dialog.windowTitle(), QStringLiteral("Select Channels"));
-    EXPECT_EQ(host.dialog.Mode(), CommonMode::Selector);
+    EXPECT_EQ(host.dialog.Mode(), report::CommonMode::Selector);
     EXPECT_FALSE(host.dialog.windowFlags() & Qt::WindowCloseButtonHint);
     EXPECT_TRUE(f->Option(TypeMilliVolts)->isChecked());
     EXPECT_FALSE(f->Button(2)->isEnabled());
@@ -96,7 +96,7 @@ TEST(SelectFrame, RefusedOrCancelledChoicesChangeNothing)
         // Full view of 300 records with five channels: 1,500 points are refused, by "&Apply"
         // and by "&OK", which closes all the same.
         Host host(8, 300);
-        SelectFrame *f = host.frame();
+        report::SelectFrame *f = host.frame();
         host.click(f->Box(0));
         host.click(f->Box(0));
         const std::array<bool, 9> before = host.state.ChanSelected;
@@ -113,7 +113,7 @@ TEST(SelectFrame, RefusedOrCancelledChoicesChangeNothing)
     }
     for (const bool escape : {false, true}) {
         Host host(4, 50);
-        SelectFrame *f = host.frame();
+        report::SelectFrame *f = host.frame();
         for (int t : {TypeMilliVolts, TypePH, TypeTemperature}) {
             host.click(f->Option(t));
             for (int i = 4; i < 8; ++i)

@@ -30,8 +30,8 @@ QByteArray Instant(const QDateTime &local)
 
 TEST(RecordRows, HeadGivesTheRecordingAndItsChannels)
 {
-    HeadFlags flags;
-    const QByteArray head = HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+    measure::HeadFlags flags;
+    const QByteArray head = measure::HeadLines(CaAndPhModel(), 4, FixedNow, flags);
     RecordingRow row;
     QString error;
     ASSERT_TRUE(ParseHead(head, row, error)) << error.toStdString();
@@ -57,10 +57,10 @@ TEST(RecordRows, HeadGivesTheRecordingAndItsChannels)
 
 TEST(RecordRows, ValuesAreTheFileTextsAndNothingForTheWords)
 {
-    HeadFlags flags{true, true};
+    measure::HeadFlags flags{true, true};
     const QDateTime at = FixedNow.addSecs(75);
     const QString comment = QStringLiteral("'); DROP TABLE records; --\tand °C");
-    const QByteArray block = RecordBlock(12, comment, CaAndPhGrid(), 4, flags, at);
+    const QByteArray block = measure::RecordBlock(12, comment, CaAndPhGrid(), 4, flags, at);
     const QUuid id = QUuid::createUuid();
     const std::optional<RecordRow> row = ParseRecordBlock(block, id);
     ASSERT_TRUE(row);
@@ -138,8 +138,8 @@ TEST(RecordRows, CellValues)
 
 TEST(RecordRows, OneHeadOneIdWhicheverWayItIsRead)
 {
-    HeadFlags flags;
-    const QByteArray head = HeadLines(CaAndPhModel(), 4, FixedNow, flags);
+    measure::HeadFlags flags;
+    const QByteArray head = measure::HeadLines(CaAndPhModel(), 4, FixedNow, flags);
     const auto idOf = [](const QByteArray &bytes, const QString &file) {
         HeadReader reader;
         for (const QByteArrayView line : measure::LinesOf(bytes))
@@ -151,7 +151,8 @@ TEST(RecordRows, OneHeadOneIdWhicheverWayItIsRead)
     lf.replace("\r\n", "\n");
     EXPECT_EQ(idOf(lf, QStringLiteral("/mnt/other/run1.4ch")), id); // copied elsewhere
     EXPECT_NE(idOf(head, QStringLiteral("/home/a/Data/run2.4ch")), id);
-    EXPECT_NE(idOf(HeadLines(CaAndPhModel(), 4, FixedNow.addSecs(1), flags), "run1.4ch"), id);
+    EXPECT_NE(idOf(measure::HeadLines(CaAndPhModel(), 4, FixedNow.addSecs(1), flags), "run1.4ch"),
+              id);
     EXPECT_EQ(id.version(), QUuid::Sha1);
 }
 
@@ -162,8 +163,8 @@ TEST(RecordRows, AnImportTakesTheWholeRecordsAsTheCsvExportDoes)
 {
     const QDateTime start(QDate(2026, 3, 5), QTime(9, 7, 3));
     const QByteArray head = store::test::MeasurementFile(0, start);
-    HeadFlags flags;
-    HeadLines(store::test::FourKindsModel(), 4, start, flags);
+    measure::HeadFlags flags;
+    measure::HeadLines(store::test::FourKindsModel(), 4, start, flags);
     const struct
     {
         const char *name;
@@ -192,8 +193,8 @@ TEST(RecordRows, AnImportTakesTheWholeRecordsAsTheCsvExportDoes)
             numbers.push_back(row.Number);
             // Each row whole, as the record's own block gives it.
             const std::optional<RecordRow> block = ParseRecordBlock(
-                RecordBlock(row.Number, QString(), store::test::GridFor(row.Number), 4, flags,
-                            start.addSecs(row.Number)),
+                measure::RecordBlock(row.Number, QString(), store::test::GridFor(row.Number), 4,
+                                     flags, start.addSecs(row.Number)),
                 id);
             ASSERT_TRUE(block);
             EXPECT_EQ(row.Values, block->Values) << row.Number;

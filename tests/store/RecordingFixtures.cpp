@@ -14,9 +14,9 @@ Model FourKindsModel()
     return m;
 }
 
-ReadingGrid GridFor(int n)
+measure::ReadingGrid GridFor(int n)
 {
-    ReadingGrid grid;
+    measure::ReadingGrid grid;
     const QString mv = QString::number(-23.4 + n * 0.1, 'f', 1);
     grid[0] = {mv, QStringLiteral("N/A"),
                n % 7 == 0 ? QStringLiteral("Error") : QStringLiteral("40.1"),
@@ -32,20 +32,21 @@ ReadingGrid GridFor(int n)
 QByteArray MeasurementFile(int records, const QDateTime &start,
                            const std::function<QString(int)> &comment)
 {
-    HeadFlags flags;
-    QByteArray bytes = HeadLines(FourKindsModel(), 4, start, flags);
+    measure::HeadFlags flags;
+    QByteArray bytes = measure::HeadLines(FourKindsModel(), 4, start, flags);
     for (int n = 1; n <= records; ++n)
-        bytes += RecordBlock(n, comment ? comment(n) : QString(), GridFor(n), 4, flags,
-                             start.addSecs(n));
+        bytes += measure::RecordBlock(n, comment ? comment(n) : QString(), GridFor(n), 4, flags,
+                                      start.addSecs(n));
     return bytes;
 }
 
 QByteArray DamagedMeasurementFile(const QDateTime &start)
 {
-    HeadFlags flags;
-    QByteArray bytes = HeadLines(FourKindsModel(), 4, start, flags);
+    measure::HeadFlags flags;
+    QByteArray bytes = measure::HeadLines(FourKindsModel(), 4, start, flags);
     for (int n = 1; n <= 6; ++n) {
-        QByteArray block = RecordBlock(n, QString(), GridFor(n), 4, flags, start.addSecs(n));
+        QByteArray block =
+            measure::RecordBlock(n, QString(), GridFor(n), 4, flags, start.addSecs(n));
         if (n == 1)
             block.replace(0, 8, "Record 1E400");
         if (n == 3 || n == 6) {

@@ -16,7 +16,7 @@ namespace korvalen::store::test {
 // A model with an ion-selective electrode (sensor 1), a pH electrode, a Redox electrode (sensor
 // 2) and an empty fourth channel, and a record grid for it that varies with `n`.
 Model FourKindsModel();
-ReadingGrid GridFor(int n);
+measure::ReadingGrid GridFor(int n);
 
 // A measurement file's bytes: its head and `records` blocks a second apart.
 QByteArray MeasurementFile(int records, const QDateTime &start,

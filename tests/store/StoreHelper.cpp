@@ -32,14 +32,14 @@ int main(int argc, char **argv)
     const bool wait = args[6] == QLatin1String("wait");
     const QDateTime start(QDate(2026, 3, 5), QTime(9, 7, 3));
 
-    HeadFlags flags;
-    store.BeginRecordingWithHead(file, HeadLines(test::FourKindsModel(), 4, start, flags));
+    measure::HeadFlags flags;
+    store.BeginRecordingWithHead(file, measure::HeadLines(test::FourKindsModel(), 4, start, flags));
     int n = 0;
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] {
         ++n;
-        store.AddRecord(RecordBlock(n, QStringLiteral("r%1").arg(n), test::GridFor(n), 4, flags,
-                                    start.addSecs(n)));
+        store.AddRecord(measure::RecordBlock(n, QStringLiteral("r%1").arg(n), test::GridFor(n), 4,
+                                             flags, start.addSecs(n)));
         if (n < records)
             return;
         timer.stop();

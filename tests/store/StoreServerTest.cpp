@@ -91,10 +91,11 @@ TEST(StoreServer, ARecordingLandsWholeWithTheFileValuesAndItsTextsAsText)
 
     Store store(db.ConnInfo(), Options(dir.File("recording")));
     store.Start();
-    HeadFlags flags;
-    store.BeginRecordingWithHead(file, HeadLines(FourKindsModel(), 4, Start, flags));
+    measure::HeadFlags flags;
+    store.BeginRecordingWithHead(file, measure::HeadLines(FourKindsModel(), 4, Start, flags));
     for (int n = 1; n <= 100; ++n)
-        store.AddRecord(RecordBlock(n, comment(n), GridFor(n), 4, flags, Start.addSecs(n)));
+        store.AddRecord(
+            measure::RecordBlock(n, comment(n), GridFor(n), 4, flags, Start.addSecs(n)));
     ASSERT_TRUE(WaitUntil([&] { return UpToDate(store); }, 30000))
         << StatusText(store.Status()).toStdString() << ": " << store.Status().Reason.toStdString();
 
@@ -106,7 +107,7 @@ TEST(StoreServer, ARecordingLandsWholeWithTheFileValuesAndItsTextsAsText)
         EXPECT_EQ(row[0].toInt(), n);
         EXPECT_EQ(QString::fromUtf8(row[1]), comment(n));
         EXPECT_EQ(row[2], Start.addSecs(n).toUTC().toString("yyyy-MM-ddTHH:mm:ss").toLatin1());
-        const ReadingGrid grid = GridFor(n);
+        const measure::ReadingGrid grid = GridFor(n);
         const QString expected[] = {grid[0].MilliVolts,  grid[0].PH,          grid[0].Ppm,
                                     grid[0].MolPerLitre, grid[0].Temperature, grid[1].MilliVolts,
                                     grid[1].PH,          grid[1].Ppm,         grid[1].MolPerLitre,
@@ -310,13 +311,14 @@ TEST_P(StoreRefusal, ToldOnceAndRecordingGoesOn)
             told.append(message);
     });
     store.Start();
-    HeadFlags flags;
+    measure::HeadFlags flags;
     store.BeginRecordingWithHead(dir.File("run1.4ch"),
-                                 HeadLines(FourKindsModel(), 4, Start, flags));
+                                 measure::HeadLines(FourKindsModel(), 4, Start, flags));
     int n = 0;
     const auto record = [&](int count) {
         for (int i = 0; i < count; ++i, ++n)
-            store.AddRecord(RecordBlock(n + 1, {}, GridFor(n + 1), 4, flags, Start.addSecs(n)));
+            store.AddRecord(
+                measure::RecordBlock(n + 1, {}, GridFor(n + 1), 4, flags, Start.addSecs(n)));
     };
     record(400);
     ASSERT_TRUE(WaitUntil([&] { return store.Status().State == StoreState::Refused; }, 30000))

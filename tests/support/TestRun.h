@@ -70,7 +70,10 @@ struct TestRun
     {
         return CalibrationParts{Run(), Data, Averaging, Settings, Recording};
     }
-    ReportParts ReportWindow() { return ReportParts{Run(), Data, Report, Recording}; }
+    report::ReportParts ReportWindow()
+    {
+        return report::ReportParts{Run(), Data, Report, Recording};
+    }
     InstrumentParts Link() { return InstrumentParts{Run(), Data, Instrument, Port}; }
     PortWindowParts PortWindow() { return PortWindowParts{Messages, Port}; }
 };

@@ -177,7 +177,7 @@ std::string DriveDataFileDialog(int channels, bool save, const QString &folder,
     });
     MessageBoxes boxes;
     QString measurementFolder = folder;
-    return ChooseDataFile(boxes, channels, save, measurementFolder).toStdString();
+    return measure::ChooseDataFile(boxes, channels, save, measurementFolder).toStdString();
 }
 
 TEST(MessageBoxes, RealFileDialogGetsThePresets)
