@@ -167,6 +167,14 @@ def wait_for_window(title, timeout=WAIT):
     return None
 
 
+def come_to(title, timeout=WAIT):
+    """Waits for a window and gives it the X focus; returns it, or None when it never showed."""
+    window = wait_for_window(title, timeout)
+    if window:
+        focus_window(window)
+    return window
+
+
 def main():
     data = os.path.join(WORK, "data")
     os.makedirs(data, exist_ok=True)
@@ -246,9 +254,7 @@ def main():
             time.sleep(0.8)
         check("channel 1's Calibrate button", r"Calibrate channel 1")
         press("space")
-        calibration = wait_for_window("Calibration Summary")
-        if calibration:
-            focus_window(calibration)
+        calibration = come_to("Calibration Summary")
         check("stored calibration", r"Calibration Summary")
         press_until("the stored summary", "Tab", r"Calibration Summary, 2 points.*slope", 6)
         press("alt+u")
@@ -275,9 +281,7 @@ def main():
 
         # The report with a record search found and not found.
         press("alt+v")
-        report = wait_for_window("Report - ")
-        if report:
-            focus_window(report)
+        report = come_to("Report - ")
         check("report window", r"Report")
         press("alt+f", "o")
         if wait_for_window("Open", 10) or wait_for_window("Measurement", 5):
@@ -295,9 +299,7 @@ def main():
             press("alt+t")
         check("Alt+T opens Tools", r"Tools|Calculator")
         press("r")
-        search = wait_for_window("Record Search")
-        if search:
-            focus_window(search)
+        search = come_to("Record Search")
         check("record search", r"Record Number")
         type_text("2")
         press("Return")
